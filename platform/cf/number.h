@@ -1,0 +1,61 @@
+// Numbers (integers and reals kept distinct, both 64-bit) and booleans.
+#pragma once
+
+#include "cf/object.h"
+
+namespace cf {
+
+class Number : public Object {
+ public:
+  static constexpr TypeID kTypeID = TypeID::Number;
+  static bool classof(const Object* o) { return o->typeID() == kTypeID; }
+
+  static Ref<Number> create(int64_t v);
+  static Ref<Number> create(double v);
+  // Disambiguate plain ints.
+  static Ref<Number> create(int32_t v) { return create(static_cast<int64_t>(v)); }
+  static Ref<Number> create(uint32_t v) { return create(static_cast<int64_t>(v)); }
+
+  TypeID typeID() const override { return kTypeID; }
+
+  bool isReal() const noexcept { return real_; }
+  int64_t int64Value() const noexcept;
+  // Truncates toward zero and clamps to the 32-bit range, as reading a number "as SInt32" does.
+  int32_t int32Value() const noexcept;
+  double doubleValue() const noexcept { return real_ ? d_ : static_cast<double>(i_); }
+
+  // Numeric equality (an integer equals a real of the same value).
+  bool equals(const Number& o) const noexcept;
+
+ private:
+  explicit Number(int64_t v) : real_(false), i_(v) {}
+  explicit Number(double v) : real_(true), d_(v) {}
+  template <class T, class... A>
+  friend Ref<T> make(A&&...);
+
+  bool real_;
+  union {
+    int64_t i_;
+    double d_;
+  };
+};
+
+class Boolean : public Object {
+ public:
+  static constexpr TypeID kTypeID = TypeID::Boolean;
+  static bool classof(const Object* o) { return o->typeID() == kTypeID; }
+
+  // The two shared instances.
+  static Boolean* trueValue();
+  static Boolean* falseValue();
+  static Boolean* get(bool v) { return v ? trueValue() : falseValue(); }
+
+  TypeID typeID() const override { return kTypeID; }
+  bool value() const noexcept { return v_; }
+
+ private:
+  explicit Boolean(bool v) : v_(v) {}
+  bool v_;
+};
+
+}  // namespace cf
