@@ -1,0 +1,20 @@
+// The driver developer's toolbox: one subcommand per family, each in its own file.
+#pragma once
+
+#include <string>
+#include <vector>
+
+namespace ztpde {
+
+using Args = std::vector<std::string>;
+
+// Each returns the process exit status: 0 success, 1 failure (with a message on stderr),
+// 2 a usage error.
+int plistCommand(const Args& args);
+
+// Finds "--name VALUE" in the arguments, removing both; empty when absent.
+std::string takeOption(Args& args, const std::string& name);
+// Finds a flag "--name", removing it.
+bool takeFlag(Args& args, const std::string& name);
+
+}  // namespace ztpde

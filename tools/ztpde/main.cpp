@@ -1,0 +1,58 @@
+#include <cstdio>
+#include <cstring>
+
+#include "command.h"
+
+namespace ztpde {
+
+std::string takeOption(Args& args, const std::string& name) {
+  for (size_t i = 0; i + 1 < args.size(); ++i) {
+    if (args[i] == name) {
+      std::string v = args[i + 1];
+      args.erase(args.begin() + static_cast<long>(i), args.begin() + static_cast<long>(i) + 2);
+      return v;
+    }
+  }
+  return {};
+}
+
+bool takeFlag(Args& args, const std::string& name) {
+  for (size_t i = 0; i < args.size(); ++i) {
+    if (args[i] == name) {
+      args.erase(args.begin() + static_cast<long>(i));
+      return true;
+    }
+  }
+  return false;
+}
+
+namespace {
+
+struct Entry {
+  const char* name;
+  int (*run)(const Args&);
+  const char* usage;
+};
+
+// The subcommands, in the order the help lists them.
+const Entry kCommands[] = {
+    {"plist", plistCommand, "plist canon IN OUT | plist get FILE KEYPATH"},
+};
+
+int usage() {
+  std::fprintf(stderr, "usage: ztpde COMMAND ...\n");
+  for (const auto& e : kCommands) std::fprintf(stderr, "  ztpde %s\n", e.usage);
+  return 2;
+}
+
+}  // namespace
+}  // namespace ztpde
+
+int main(int argc, char** argv) {
+  using namespace ztpde;
+  if (argc < 2) return usage();
+  Args args(argv + 2, argv + argc);
+  for (const auto& e : kCommands)
+    if (std::strcmp(argv[1], e.name) == 0) return e.run(args);
+  return usage();
+}
