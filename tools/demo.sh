@@ -3,7 +3,7 @@
 set -euo pipefail
 build=$1; shift
 top=$(cd "$(dirname "$0")/.." && pwd)
-ztpde="$build/tools/ztpde"
+ztpde="$build/bin/ztpde"
 if [ ! -x "$ztpde" ]; then
   echo "demo: $ztpde was not built" >&2
   exit 1
