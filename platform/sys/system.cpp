@@ -1,0 +1,205 @@
+#include "sys/system.h"
+
+#include <fcntl.h>
+#include <pwd.h>
+#include <sys/stat.h>
+#include <syslog.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cerrno>
+#include <cstdarg>
+#include <cstdio>
+#include <cstdlib>
+#include <mutex>
+
+namespace sys {
+
+namespace {
+
+std::mutex gMutex;
+std::string gRoot;
+bool gRootSet = false;
+std::atomic<uint32_t> gSystemVersion{0};
+std::function<void(const std::string&)> gLogSink;
+std::atomic<int> gFailRenames{0};
+
+std::string env(const char* name) {
+  const char* v = std::getenv(name);
+  return v ? v : "";
+}
+
+}  // namespace
+
+std::string root() {
+  std::lock_guard lock(gMutex);
+  if (!gRootSet) {
+    gRoot = env("ZT_ROOT");
+    if (gRoot.empty()) gRoot = "/";
+    gRootSet = true;
+  }
+  return gRoot;
+}
+
+void setRoot(std::string dir) {
+  std::lock_guard lock(gMutex);
+  gRoot = dir.empty() ? "/" : std::move(dir);
+  gRootSet = true;
+}
+
+std::string resolve(std::string_view p) {
+  if (p.empty() || p[0] != '/') return std::string(p);
+  std::string r = root();
+  while (r.size() > 1 && r.back() == '/') r.pop_back();
+  if (r == "/") return std::string(p);
+  return r + std::string(p);
+}
+
+std::string userPreferencesFolder() {
+  std::string d = env("ZT_USER_PREFERENCES_DIR");
+  if (!d.empty()) return d;
+  std::string base = env("XDG_CONFIG_HOME");
+  if (base.empty() || base[0] != '/') {
+    std::string home = env("HOME");
+    if (home.empty()) {
+      if (const passwd* pw = getpwuid(geteuid())) home = pw->pw_dir ? pw->pw_dir : "";
+    }
+    base = home + "/.config";
+  }
+  return base + "/ztpde/Preferences";
+}
+
+bool makeFolders(const std::string& path) {
+  if (path.empty()) return false;
+  std::string cur;
+  size_t pos = 0;
+  while (pos != std::string::npos) {
+    pos = path.find('/', pos + 1);
+    cur = path.substr(0, pos);
+    if (cur.empty()) continue;
+    if (mkdir(cur.c_str(), 0755) != 0 && errno != EEXIST) return false;
+  }
+  struct stat st {};
+  return stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+std::string loginName() {
+  if (const passwd* pw = getpwuid(geteuid()); pw && pw->pw_name) return pw->pw_name;
+  return env("USER");
+}
+
+uint32_t systemVersion() {
+  uint32_t v = gSystemVersion.load();
+  if (v) return v;
+  std::string e = env("ZT_SYSTEM_VERSION");
+  if (!e.empty()) {
+    char* end = nullptr;
+    unsigned long parsed = std::strtoul(e.c_str(), &end, 0);
+    if (end && *end == 0 && parsed > 0 && parsed <= 0xFFFFFFFFul) return static_cast<uint32_t>(parsed);
+  }
+  return kDefaultSystemVersion;
+}
+
+void setSystemVersion(uint32_t v) { gSystemVersion.store(v); }
+
+void log(const char* fmt, ...) {
+  char buf[2048];
+  va_list ap;
+  va_start(ap, fmt);
+  std::vsnprintf(buf, sizeof buf, fmt, ap);
+  va_end(ap);
+  std::function<void(const std::string&)> sink;
+  {
+    std::lock_guard lock(gMutex);
+    sink = gLogSink;
+  }
+  if (sink) {
+    sink(buf);
+  } else {
+    syslog(LOG_USER | LOG_NOTICE, "%s", buf);
+  }
+}
+
+void setLogSink(std::function<void(const std::string&)> sink) {
+  std::lock_guard lock(gMutex);
+  gLogSink = std::move(sink);
+}
+
+bool writeFileAtomically(const std::string& path, std::span<const uint8_t> bytes) {
+  if (path.empty()) return false;
+  std::string tmpl = path + ".XXXXXX";
+  int fd = mkstemp(tmpl.data());
+  if (fd < 0) return false;
+  bool ok = true;
+  size_t done = 0;
+  while (ok && done < bytes.size()) {
+    ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) ok = false;
+    else done += static_cast<size_t>(n);
+  }
+  // Keep the permissions an existing file had, else the usual 0644.
+  struct stat st {};
+  mode_t mode = stat(path.c_str(), &st) == 0 ? (st.st_mode & 07777) : 0644;
+  ok = ok && fchmod(fd, mode) == 0;
+  ok = ok && fsync(fd) == 0;
+  ok = (::close(fd) == 0) && ok;
+  if (ok && gFailRenames.load() > 0) {
+    gFailRenames.fetch_sub(1);
+    ok = false;
+  }
+  ok = ok && ::rename(tmpl.c_str(), path.c_str()) == 0;
+  if (!ok) {
+    ::unlink(tmpl.c_str());
+    return false;
+  }
+  // Make the rename itself durable.
+  std::string dir = path.substr(0, path.rfind('/') == std::string::npos ? 0 : path.rfind('/'));
+  if (dir.empty()) dir = path.rfind('/') == 0 ? "/" : ".";
+  int dfd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY);
+  if (dfd >= 0) {
+    fsync(dfd);
+    ::close(dfd);
+  }
+  return true;
+}
+
+bool writeFileAtomically(const std::string& path, std::string_view bytes) {
+  return writeFileAtomically(path, std::span<const uint8_t>(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size()));
+}
+
+bool readFile(const std::string& path, std::string& out, size_t maxBytes) {
+  out.clear();
+  int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return false;
+  struct stat st {};
+  if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || static_cast<size_t>(st.st_size) > maxBytes) {
+    ::close(fd);
+    return false;
+  }
+  char buf[65536];
+  for (;;) {
+    ssize_t n = ::read(fd, buf, sizeof buf);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) {
+      ::close(fd);
+      out.clear();
+      return false;
+    }
+    if (n == 0) break;
+    if (out.size() + static_cast<size_t>(n) > maxBytes) {
+      ::close(fd);
+      out.clear();
+      return false;
+    }
+    out.append(buf, static_cast<size_t>(n));
+  }
+  ::close(fd);
+  return true;
+}
+
+namespace testing {
+void failNextRenames(int n) { gFailRenames.store(n); }
+}  // namespace testing
+
+}  // namespace sys
