@@ -1,0 +1,452 @@
+#include "graphics/image.h"
+
+// libicns's header has no C++ guards.
+extern "C" {
+#include <icns.h>
+}
+#include <tiffio.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <mutex>
+
+#include "sys/system.h"
+
+namespace gfx {
+namespace {
+
+// Larger pictures than this are refused rather than allocated (a corrupt header can claim any
+// size). 16384 x 16384 covers every picture the driver ships many times over.
+constexpr int64_t kMaxPixels = int64_t(16384) * 16384;
+constexpr int32_t kMaxSide = 32767;  // cairo's own limit
+
+bool sizeOK(int64_t w, int64_t h) {
+  return w > 0 && h > 0 && w <= kMaxSide && h <= kMaxSide && w * h <= kMaxPixels;
+}
+
+cairo_surface_t* newSurface(int32_t w, int32_t h, cairo_format_t f) {
+  if (!sizeOK(w, h)) return nullptr;
+  cairo_surface_t* s = cairo_image_surface_create(f, w, h);
+  if (cairo_surface_status(s) != CAIRO_STATUS_SUCCESS) {
+    cairo_surface_destroy(s);
+    return nullptr;
+  }
+  return s;
+}
+
+uint32_t premultiply(uint8_t a, uint8_t r, uint8_t g, uint8_t b) {
+  auto pm = [a](uint8_t c) { return uint32_t((c * a + 127) / 255); };
+  return (uint32_t(a) << 24) | (pm(r) << 16) | (pm(g) << 8) | pm(b);
+}
+
+// --- PNG (through cairo, which uses libpng and turns errors into an error surface) ---
+
+struct ByteReader {
+  std::span<const uint8_t> bytes;
+  size_t pos = 0;
+};
+
+cairo_status_t readChunk(void* closure, unsigned char* data, unsigned int length) {
+  auto* r = static_cast<ByteReader*>(closure);
+  if (r->bytes.size() - r->pos < length) return CAIRO_STATUS_READ_ERROR;
+  std::memcpy(data, r->bytes.data() + r->pos, length);
+  r->pos += length;
+  return CAIRO_STATUS_SUCCESS;
+}
+
+bool pngHeaderSizeOK(std::span<const uint8_t> b) {
+  // Signature (8), IHDR length and type (8), width and height (big-endian).
+  if (b.size() < 24 || std::memcmp(b.data() + 12, "IHDR", 4) != 0) return false;
+  auto be32 = [&](size_t o) {
+    return (uint32_t(b[o]) << 24) | (uint32_t(b[o + 1]) << 16) | (uint32_t(b[o + 2]) << 8) |
+           uint32_t(b[o + 3]);
+  };
+  return sizeOK(be32(16), be32(20));
+}
+
+cf::Ref<Image> loadPNG(std::span<const uint8_t> bytes) {
+  if (!pngHeaderSizeOK(bytes)) return nullptr;
+  ByteReader reader{bytes};
+  cairo_surface_t* s = cairo_image_surface_create_from_png_stream(readChunk, &reader);
+  return Image::adopt(s);
+}
+
+// --- TIFF (the first directory, through libtiff's RGBA reader) ---
+
+struct TiffMemory {
+  std::span<const uint8_t> bytes;
+  toff_t pos = 0;
+};
+
+tmsize_t tiffRead(thandle_t h, void* buf, tmsize_t n) {
+  auto* m = static_cast<TiffMemory*>(h);
+  if (n < 0 || m->pos >= m->bytes.size()) return 0;
+  size_t k = std::min<size_t>(size_t(n), m->bytes.size() - m->pos);
+  std::memcpy(buf, m->bytes.data() + m->pos, k);
+  m->pos += k;
+  return tmsize_t(k);
+}
+tmsize_t tiffWrite(thandle_t, void*, tmsize_t) { return 0; }
+toff_t tiffSeek(thandle_t h, toff_t off, int whence) {
+  auto* m = static_cast<TiffMemory*>(h);
+  uint64_t base = whence == SEEK_CUR ? m->pos : whence == SEEK_END ? m->bytes.size() : 0;
+  uint64_t to = base + off;
+  if (to < base) return toff_t(-1);
+  m->pos = to;
+  return m->pos;
+}
+int tiffClose(thandle_t) { return 0; }
+toff_t tiffSize(thandle_t h) { return static_cast<TiffMemory*>(h)->bytes.size(); }
+int tiffMap(thandle_t, void**, toff_t*) { return 0; }
+void tiffUnmap(thandle_t, void*, toff_t) {}
+int tiffQuiet(TIFF*, void*, const char*, const char*, va_list) { return 1; }
+
+cf::Ref<Image> loadTIFF(std::span<const uint8_t> bytes) {
+  TiffMemory mem{bytes};
+  TIFFOpenOptions* opts = TIFFOpenOptionsAlloc();
+  if (!opts) return nullptr;
+  TIFFOpenOptionsSetErrorHandlerExtR(opts, tiffQuiet, nullptr);
+  TIFFOpenOptionsSetWarningHandlerExtR(opts, tiffQuiet, nullptr);
+  TIFFOpenOptionsSetMaxSingleMemAlloc(opts, tmsize_t(256) << 20);
+  TIFF* tif = TIFFClientOpenExt("memory", "rm", &mem, tiffRead, tiffWrite, tiffSeek, tiffClose,
+                                tiffSize, tiffMap, tiffUnmap, opts);
+  TIFFOpenOptionsFree(opts);
+  if (!tif) return nullptr;
+  cf::Ref<Image> image;
+  uint32_t w = 0, h = 0;
+  char emsg[1024];
+  if (TIFFGetField(tif, TIFFTAG_IMAGEWIDTH, &w) && TIFFGetField(tif, TIFFTAG_IMAGELENGTH, &h) &&
+      sizeOK(w, h) && TIFFRGBAImageOK(tif, emsg)) {
+    std::vector<uint32_t> raster(size_t(w) * h);
+    if (TIFFReadRGBAImageOriented(tif, w, h, raster.data(), ORIENTATION_TOPLEFT, 0)) {
+      if (cairo_surface_t* s = newSurface(int32_t(w), int32_t(h), CAIRO_FORMAT_ARGB32)) {
+        cairo_surface_flush(s);
+        uint8_t* base = cairo_image_surface_get_data(s);
+        int stride = cairo_image_surface_get_stride(s);
+        for (uint32_t y = 0; y < h; ++y) {
+          auto* row = reinterpret_cast<uint32_t*>(base + size_t(y) * stride);
+          const uint32_t* src = raster.data() + size_t(y) * w;
+          // libtiff hands out premultiplied ABGR; cairo wants premultiplied ARGB.
+          for (uint32_t x = 0; x < w; ++x) {
+            uint32_t p = src[x];
+            row[x] = (TIFFGetA(p) << 24) | (TIFFGetR(p) << 16) | (TIFFGetG(p) << 8) | TIFFGetB(p);
+          }
+        }
+        cairo_surface_mark_dirty(s);
+        image = Image::adopt(s);
+      }
+    }
+  }
+  TIFFClose(tif);
+  return image;
+}
+
+// --- ICNS: the largest icon of the family ---
+
+uint32_t be32(const uint8_t* p) {
+  return (uint32_t(p[0]) << 24) | (uint32_t(p[1]) << 16) | (uint32_t(p[2]) << 8) | uint32_t(p[3]);
+}
+
+bool isPNG(std::span<const uint8_t> b) {
+  static const uint8_t sig[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+  return b.size() >= 8 && std::memcmp(b.data(), sig, 8) == 0;
+}
+
+cf::Ref<Image> fromICNSImage(const icns_image_t& im) {
+  if (im.imageChannels != 4 || im.imagePixelDepth != 8 || !im.imageData ||
+      !sizeOK(im.imageWidth, im.imageHeight) ||
+      im.imageDataSize < uint64_t(im.imageWidth) * im.imageHeight * 4)
+    return nullptr;
+  cairo_surface_t* s = newSurface(int32_t(im.imageWidth), int32_t(im.imageHeight),
+                                  CAIRO_FORMAT_ARGB32);
+  if (!s) return nullptr;
+  cairo_surface_flush(s);
+  uint8_t* base = cairo_image_surface_get_data(s);
+  int stride = cairo_image_surface_get_stride(s);
+  for (uint32_t y = 0; y < im.imageHeight; ++y) {
+    auto* row = reinterpret_cast<uint32_t*>(base + size_t(y) * stride);
+    const uint8_t* src = im.imageData + size_t(y) * im.imageWidth * 4;
+    for (uint32_t x = 0; x < im.imageWidth; ++x, src += 4)
+      row[x] = premultiply(src[3], src[0], src[1], src[2]);
+  }
+  cairo_surface_mark_dirty(s);
+  return Image::adopt(s);
+}
+
+cf::Ref<Image> loadICNS(std::span<const uint8_t> bytes) {
+  static std::once_flag quiet;
+  std::call_once(quiet, [] { icns_set_print_errors(0); });
+  if (bytes.size() < 8) return nullptr;
+  const size_t total = std::min<size_t>(be32(bytes.data() + 4), bytes.size());
+  // Walk the element table ourselves: every element must lie inside the file before libicns
+  // sees it, and PNG-coded icons are decoded here.
+  struct Candidate {
+    uint32_t type;
+    std::span<const uint8_t> payload;
+    int64_t pixels;
+  };
+  std::vector<Candidate> found;
+  for (size_t off = 8; off + 8 <= total;) {
+    uint32_t type = be32(bytes.data() + off);
+    uint32_t len = be32(bytes.data() + off + 4);
+    if (len < 8 || len > total - off) return nullptr;
+    auto payload = bytes.subspan(off + 8, len - 8);
+    icns_icon_info_t info = icns_get_image_info_for_type(type);
+    int64_t pixels = int64_t(info.iconWidth) * info.iconHeight;
+    if (isPNG(payload) && pngHeaderSizeOK(payload))
+      pixels = int64_t(be32(payload.data() + 16)) * be32(payload.data() + 20);
+    bool decodable = info.isImage && (isPNG(payload) || info.iconBitDepth == 32 ||
+                                      info.iconBitDepth == 24);
+    if (decodable && pixels > 0) found.push_back({type, payload, pixels});
+    off += len;
+  }
+  std::stable_sort(found.begin(), found.end(),
+                   [](const Candidate& a, const Candidate& b) { return a.pixels > b.pixels; });
+  if (found.empty()) return nullptr;
+  icns_family_t* family = nullptr;
+  for (const Candidate& c : found) {
+    if (isPNG(c.payload)) {
+      if (auto img = loadPNG(c.payload)) {
+        if (family) std::free(family);
+        return img;
+      }
+      continue;
+    }
+    if (!family) {
+      std::vector<uint8_t> copy(bytes.begin(), bytes.begin() + long(total));
+      // The declared family size must match what we hand over.
+      copy[4] = uint8_t(total >> 24), copy[5] = uint8_t(total >> 16);
+      copy[6] = uint8_t(total >> 8), copy[7] = uint8_t(total);
+      if (icns_import_family_data(icns_size_t(total), copy.data(), &family) != 0 || !family) {
+        family = nullptr;
+        return nullptr;
+      }
+    }
+    icns_image_t im{};
+    if (icns_get_image32_with_mask_from_family(family, c.type, &im) == 0) {
+      cf::Ref<Image> img = fromICNSImage(im);
+      icns_free_image(&im);
+      if (img) {
+        std::free(family);
+        return img;
+      }
+    } else {
+      icns_free_image(&im);
+    }
+  }
+  if (family) std::free(family);
+  return nullptr;
+}
+
+// --- PNG output ---
+
+cairo_status_t appendChunk(void* closure, const unsigned char* data, unsigned int length) {
+  auto* out = static_cast<std::vector<uint8_t>*>(closure);
+  out->insert(out->end(), data, data + length);
+  return CAIRO_STATUS_SUCCESS;
+}
+
+// Sans-serif through fontconfig; DejaVu is a dependency of the project.
+void selectFont(cairo_t* cr, double size, bool bold) {
+  cairo_select_font_face(cr, "DejaVu Sans", CAIRO_FONT_SLANT_NORMAL,
+                         bold ? CAIRO_FONT_WEIGHT_BOLD : CAIRO_FONT_WEIGHT_NORMAL);
+  cairo_set_font_size(cr, size > 0 ? size : 12);
+}
+
+}  // namespace
+
+// --- Image ---
+
+Image::~Image() { cairo_surface_destroy(surface_); }
+
+bool Image::classof(const cf::Object* o) {
+  return o && o->typeID() == cf::TypeID::Other && dynamic_cast<const Image*>(o) != nullptr;
+}
+
+cf::Ref<Image> Image::create(int32_t width, int32_t height, bool opaque) {
+  cairo_surface_t* s =
+      newSurface(width, height, opaque ? CAIRO_FORMAT_RGB24 : CAIRO_FORMAT_ARGB32);
+  if (!s) return nullptr;
+  if (opaque) {
+    // RGB24 leaves the top byte undefined; keep it 0xFF so pixel() and bytes() agree.
+    cairo_t* cr = cairo_create(s);
+    cairo_set_source_rgb(cr, 0, 0, 0);
+    cairo_paint(cr);
+    cairo_destroy(cr);
+  }
+  return cf::Ref<Image>(new Image(s));
+}
+
+cf::Ref<Image> Image::adopt(cairo_surface_t* s) {
+  if (!s) return nullptr;
+  if (cairo_surface_status(s) != CAIRO_STATUS_SUCCESS ||
+      cairo_surface_get_type(s) != CAIRO_SURFACE_TYPE_IMAGE ||
+      (cairo_image_surface_get_format(s) != CAIRO_FORMAT_ARGB32 &&
+       cairo_image_surface_get_format(s) != CAIRO_FORMAT_RGB24) ||
+      cairo_image_surface_get_width(s) <= 0 || cairo_image_surface_get_height(s) <= 0) {
+    cairo_surface_destroy(s);
+    return nullptr;
+  }
+  return cf::Ref<Image>(new Image(s));
+}
+
+int32_t Image::width() const { return cairo_image_surface_get_width(surface_); }
+int32_t Image::height() const { return cairo_image_surface_get_height(surface_); }
+bool Image::isOpaque() const {
+  return cairo_image_surface_get_format(surface_) == CAIRO_FORMAT_RGB24;
+}
+const uint8_t* Image::bytes() const {
+  cairo_surface_flush(surface_);
+  return cairo_image_surface_get_data(surface_);
+}
+int32_t Image::stride() const { return cairo_image_surface_get_stride(surface_); }
+
+uint32_t Image::pixel(int32_t x, int32_t y) const {
+  if (x < 0 || y < 0 || x >= width() || y >= height()) return 0;
+  const uint8_t* row = bytes() + size_t(y) * stride();
+  uint32_t p;
+  std::memcpy(&p, row + size_t(x) * 4, 4);
+  return isOpaque() ? (p | 0xFF000000u) : p;
+}
+
+// --- Loading and writing ---
+
+cf::Ref<Image> loadImage(std::span<const uint8_t> bytes) {
+  if (bytes.size() < 8) return nullptr;
+  if (isPNG(bytes)) return loadPNG(bytes);
+  if ((bytes[0] == 'I' && bytes[1] == 'I' && (bytes[2] == 42 || bytes[2] == 43) && !bytes[3]) ||
+      (bytes[0] == 'M' && bytes[1] == 'M' && !bytes[2] && (bytes[3] == 42 || bytes[3] == 43)))
+    return loadTIFF(bytes);
+  if (std::memcmp(bytes.data(), "icns", 4) == 0) return loadICNS(bytes);
+  return nullptr;
+}
+
+cf::Ref<Image> loadImage(const std::string& path) {
+  std::string data;
+  if (!sys::readFile(path, data, size_t(256) << 20)) return nullptr;
+  return loadImage(std::span(reinterpret_cast<const uint8_t*>(data.data()), data.size()));
+}
+
+bool encodePNG(const Image& image, std::vector<uint8_t>& out) {
+  out.clear();
+  cairo_surface_flush(image.surface());
+  if (cairo_surface_write_to_png_stream(image.surface(), appendChunk, &out) !=
+      CAIRO_STATUS_SUCCESS) {
+    out.clear();
+    return false;
+  }
+  return true;
+}
+
+bool writePNG(const Image& image, const std::string& path) {
+  std::vector<uint8_t> bytes;
+  return encodePNG(image, bytes) && sys::writeFileAtomically(path, bytes);
+}
+
+// --- BitmapContext ---
+
+std::unique_ptr<BitmapContext> BitmapContext::create(int32_t width, int32_t height,
+                                                     Format format) {
+  cairo_surface_t* s = newSurface(
+      width, height, format == Format::RGB ? CAIRO_FORMAT_RGB24 : CAIRO_FORMAT_ARGB32);
+  if (!s) return nullptr;
+  cairo_t* cr = cairo_create(s);
+  if (cairo_status(cr) != CAIRO_STATUS_SUCCESS) {
+    cairo_destroy(cr);
+    cairo_surface_destroy(s);
+    return nullptr;
+  }
+  std::unique_ptr<BitmapContext> ctx(new BitmapContext(s, cr, format));
+  ctx->clear(format == Format::RGB ? Color::black() : Color{0, 0, 0, 0});
+  return ctx;
+}
+
+BitmapContext::~BitmapContext() {
+  cairo_destroy(cr_);
+  cairo_surface_destroy(surface_);
+}
+
+int32_t BitmapContext::width() const { return cairo_image_surface_get_width(surface_); }
+int32_t BitmapContext::height() const { return cairo_image_surface_get_height(surface_); }
+
+void BitmapContext::fill(const Rect& r, const Color& c) {
+  cairo_save(cr_);
+  cairo_set_source_rgba(cr_, c.r, c.g, c.b, c.a);
+  cairo_rectangle(cr_, r.x, r.y, r.width, r.height);
+  cairo_fill(cr_);
+  cairo_restore(cr_);
+}
+
+void BitmapContext::clear(const Color& c) {
+  cairo_save(cr_);
+  cairo_set_operator(cr_, CAIRO_OPERATOR_SOURCE);
+  cairo_set_source_rgba(cr_, c.r, c.g, c.b, format_ == Format::RGB ? 1.0 : c.a);
+  cairo_paint(cr_);
+  cairo_restore(cr_);
+}
+
+void BitmapContext::strokeRect(const Rect& r, const Color& c, double lineWidth) {
+  if (r.width <= lineWidth || r.height <= lineWidth) return fill(r, c);
+  cairo_save(cr_);
+  cairo_set_source_rgba(cr_, c.r, c.g, c.b, c.a);
+  cairo_set_line_width(cr_, lineWidth);
+  double h = lineWidth / 2;
+  cairo_rectangle(cr_, r.x + h, r.y + h, r.width - lineWidth, r.height - lineWidth);
+  cairo_stroke(cr_);
+  cairo_restore(cr_);
+}
+
+void BitmapContext::drawImage(const Image& image, const Rect& dst, double opacity) {
+  if (dst.width <= 0 || dst.height <= 0 || opacity <= 0) return;
+  cairo_save(cr_);
+  cairo_rectangle(cr_, dst.x, dst.y, dst.width, dst.height);
+  cairo_clip(cr_);
+  cairo_translate(cr_, dst.x, dst.y);
+  cairo_scale(cr_, dst.width / image.width(), dst.height / image.height());
+  cairo_set_source_surface(cr_, image.surface(), 0, 0);
+  // Pad so the scaled picture's edges do not fade into transparency.
+  cairo_pattern_set_extend(cairo_get_source(cr_), CAIRO_EXTEND_PAD);
+  cairo_pattern_set_filter(cairo_get_source(cr_), CAIRO_FILTER_BILINEAR);
+  if (opacity >= 1)
+    cairo_paint(cr_);
+  else
+    cairo_paint_with_alpha(cr_, opacity);
+  cairo_restore(cr_);
+}
+
+void BitmapContext::drawText(const std::string& utf8, Point baseline, double fontSize,
+                             const Color& c, bool bold) {
+  if (utf8.empty()) return;
+  cairo_save(cr_);
+  selectFont(cr_, fontSize, bold);
+  cairo_set_source_rgba(cr_, c.r, c.g, c.b, c.a);
+  cairo_move_to(cr_, baseline.x, baseline.y);
+  cairo_show_text(cr_, utf8.c_str());
+  cairo_restore(cr_);
+}
+
+double BitmapContext::textWidth(const std::string& utf8, double fontSize, bool bold) const {
+  if (utf8.empty()) return 0;
+  cairo_save(cr_);
+  selectFont(cr_, fontSize, bold);
+  cairo_text_extents_t ext;
+  cairo_text_extents(cr_, utf8.c_str(), &ext);
+  cairo_restore(cr_);
+  return ext.x_advance;
+}
+
+cf::Ref<Image> BitmapContext::makeImage() const {
+  cairo_surface_flush(surface_);
+  cf::Ref<Image> copy = Image::create(width(), height(), format_ == Format::RGB);
+  if (!copy) return nullptr;
+  cairo_surface_t* dst = copy->surface();
+  cairo_surface_flush(dst);
+  const int stride = cairo_image_surface_get_stride(surface_);
+  std::memcpy(cairo_image_surface_get_data(dst), cairo_image_surface_get_data(surface_),
+              size_t(stride) * height());
+  cairo_surface_mark_dirty(dst);
+  return copy;
+}
+
+}  // namespace gfx
