@@ -25,8 +25,6 @@ struct ZTSession;
 // A ticket store: the job's print settings or a preference store. Borrowed.
 using ZTDictionaryRef = pc::PrintSettings*;
 
-// The domain every ticket write names (the store itself does not use it).
-inline constexpr const char* kZTTicketDomain = "jp.zt-ORBITA";
 // Value of a PPD option's ticket key when no choice of the PPD applies.
 inline constexpr const char* kZTNonePPDValue = "__NonePPDValue__";
 // Pieces are cut from the UTF-8 text of values wider than this, at most this many bytes each.

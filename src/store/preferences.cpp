@@ -1,0 +1,173 @@
+#include "store/preferences.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <ctime>
+
+#include "cf/cf.h"
+#include "cf/plist.h"
+#include "frame/core_context.h"
+#include "printcore/pm.h"
+#include "store/print_settings.h"
+#include "sys/system.h"
+
+namespace {
+
+constexpr const char* kAdminFolder = "/Library/Preferences";
+constexpr const char* kFilePrefix = "/jp.zt-ORBITA.printers.";
+constexpr size_t kMaxAdminPathBytes = 255;
+
+cf::Ref<cf::String> fileName(const std::string& folder, const cf::String* ticketKey, const cf::String* queueName) {
+  if (folder.empty() || !ticketKey || !queueName) return nullptr;
+  return cf::String::create(folder + kFilePrefix + ticketKey->utf8() + "." + queueName->utf8() + ".plist");
+}
+
+cf::String* ticketKeyOf(ZTSession* s) { return s && s->Context ? s->Context->ppdProductName.get() : nullptr; }
+cf::String* queueNameOf(ZTSession* s) { return s && s->Context ? s->Context->printQueueName.get() : nullptr; }
+
+std::string userFile(const cf::String* ticketKey, const cf::String* queueName) {
+  cf::Ref<cf::String> p = CreateUserPListPathString(ticketKey, queueName);
+  return p ? p->utf8() : std::string();
+}
+std::string adminFile(const cf::String* ticketKey, const cf::String* queueName) {
+  cf::Ref<cf::String> p = CreateAdminPListPathString(ticketKey, queueName);
+  return p ? sys::resolve(p->utf8()) : std::string();
+}
+
+// A file's root dictionary with mutable containers; empty when missing, unreadable or not a
+// dictionary.
+cf::Ref<cf::MutableDictionary> readDictionary(const std::string& path) {
+  if (!path.empty()) {
+    cf::Ref<cf::Object> root = cf::plist::readFile(path, cf::Mutability::MutableContainers);
+    if (auto* d = cf::dyn<cf::MutableDictionary>(root.get())) return cf::Ref<cf::MutableDictionary>(d);
+  }
+  return cf::MutableDictionary::create();
+}
+
+cf::Ref<pc::PrintSettings> storeFrom(const cf::Dictionary& d) {
+  cf::Ref<pc::PrintSettings> store;
+  if (pc::PMCreatePrintSettings(&store) != pc::kPMNoError || !store) return nullptr;
+  for (const auto& [key, value] : d.entries()) store->setValue(key, value, false);
+  return store;
+}
+
+uint32_t now1904() {
+  return static_cast<uint32_t>(static_cast<int64_t>(std::time(nullptr)) + kZTSecondsFrom1904To1970);
+}
+
+bool writeDictionary(const std::string& path, const cf::Dictionary* d) {
+  if (path.empty() || !d) return false;
+  // The user's folder is made on first use; the administrator folder belongs to the system.
+  auto slash = path.rfind('/');
+  if (slash != std::string::npos && slash > 0) sys::makeFolders(path.substr(0, slash));
+  return cf::plist::writeFile(path, d);
+}
+
+// Stamps a dictionary or a store with this plug-in's key; answers the stamp.
+uint32_t stamp(ZTSession* session, cf::MutableDictionary* d, ZTDictionaryRef store) {
+  uint32_t t = now1904();
+  std::string key = ZTTimeStampKey(session);
+  if (d) d->set(key, cf::Number::create(t));
+  if (store) store->setValue(key, cf::Number::create(t), false);
+  return t;
+}
+
+}  // namespace
+
+cf::Ref<cf::String> CreateUserPListPathString(const cf::String* ticketKey, const cf::String* queueName) {
+  return fileName(sys::userPreferencesFolder(), ticketKey, queueName);
+}
+
+cf::Ref<cf::String> CreateAdminPListPathString(const cf::String* ticketKey, const cf::String* queueName) {
+  return fileName(kAdminFolder, ticketKey, queueName);
+}
+
+bool WriteZTDictionaryToPlistFile(ZTDictionaryRef store, const cf::String* path) {
+  if (!store || !path) return false;
+  cf::Ref<cf::Dictionary> d = store->copyAsDictionary();
+  return writeDictionary(path->utf8(), d.get());
+}
+
+cf::Ref<cf::MutableDictionary> CreateUserPListDictionary(const cf::String* ticketKey, const cf::String* queueName) {
+  return readDictionary(userFile(ticketKey, queueName));
+}
+cf::Ref<cf::MutableDictionary> CreateUserPListDictionaryArgument(ZTSession* session) {
+  return CreateUserPListDictionary(ticketKeyOf(session), queueNameOf(session));
+}
+cf::Ref<cf::MutableDictionary> CreateAdminPListDictionary(const cf::String* ticketKey, const cf::String* queueName) {
+  return readDictionary(adminFile(ticketKey, queueName));
+}
+cf::Ref<cf::MutableDictionary> CreateAdminPListDictionaryArgument(ZTSession* session) {
+  return CreateAdminPListDictionary(ticketKeyOf(session), queueNameOf(session));
+}
+
+cf::Ref<pc::PrintSettings> CreateUserPlistZTDictionaryArgument(ZTSession* session) {
+  return storeFrom(*CreateUserPListDictionaryArgument(session));
+}
+cf::Ref<pc::PrintSettings> CreateAdminPlistZTDictionaryArgument(ZTSession* session) {
+  return storeFrom(*CreateAdminPListDictionaryArgument(session));
+}
+cf::Ref<pc::PrintSettings> CreateAdminPlistZTDictionary(const cf::String* ticketKey, const cf::String* queueName) {
+  return storeFrom(*CreateAdminPListDictionary(ticketKey, queueName));
+}
+
+std::string ZTTimeStampKey(ZTSession* session) {
+  cf::String* name = session && session->Context ? session->Context->pluginName.get() : nullptr;
+  return "LastUpdated." + (name ? name->utf8() : std::string());
+}
+
+bool WriteUserPlistDictionaryArgument(ZTSession* session, cf::MutableDictionary* dictionary) {
+  if (!session || !dictionary) return false;
+  uint32_t t = stamp(session, dictionary, nullptr);
+  if (session->Context) session->Context->userPlistTimeStamp = t;
+  return writeDictionary(userFile(ticketKeyOf(session), queueNameOf(session)), dictionary);
+}
+
+bool WriteUserPlistZTDictionaryArgument(ZTSession* session, ZTDictionaryRef store) {
+  if (!session || !store) return false;
+  uint32_t t = stamp(session, nullptr, store);
+  if (session->Context) session->Context->userPlistTimeStamp = t;
+  cf::Ref<cf::Dictionary> d = store->copyAsDictionary();
+  return writeDictionary(userFile(ticketKeyOf(session), queueNameOf(session)), d.get());
+}
+
+bool WriteAdminPlistDictionaryArgument(ZTSession* session, cf::MutableDictionary* dictionary) {
+  if (!session || !dictionary) return false;
+  uint32_t t = stamp(session, dictionary, nullptr);
+  if (session->Context) session->Context->adminPlistTimeStamp = t;
+  return writeDictionary(adminFile(ticketKeyOf(session), queueNameOf(session)), dictionary);
+}
+
+uint32_t GetTimeStampFromDictionary(ZTSession* session, const cf::Dictionary* dictionary) {
+  if (!dictionary) return 0;
+  auto* n = dictionary->getAs<cf::Number>(ZTTimeStampKey(session));
+  return n ? static_cast<uint32_t>(n->int64Value()) : 0;
+}
+
+uint32_t GetTimeStampFromUserPList(ZTSession* session) {
+  cf::Ref<cf::MutableDictionary> d = CreateUserPListDictionaryArgument(session);
+  return GetTimeStampFromDictionary(session, d.get());
+}
+
+void PDECoreSyncUserPListTimeStamp(ZTSession* session) {
+  if (session && session->Context) session->Context->userPlistTimeStamp = GetTimeStampFromUserPList(session);
+}
+
+bool IsAdminPListWritable(const cf::String* ticketKey, const cf::String* queueName) {
+  std::string path = adminFile(ticketKey, queueName);
+  if (path.empty() || path.size() > kMaxAdminPathBytes) return false;
+  struct stat st;
+  const bool existed = ::lstat(path.c_str(), &st) == 0;
+  ::umask(002);
+  int fd = ::open(path.c_str(), O_RDWR | O_APPEND | O_CREAT | O_CLOEXEC, 0664);
+  if (fd < 0) return false;
+  ::close(fd);
+  if (!existed) ::unlink(path.c_str());
+  return true;
+}
+
+void MyPListReleaseConvertTmpDictionary(ZTSession* session) {
+  if (session && session->Context) session->Context->mConvertDictionary.reset();
+}

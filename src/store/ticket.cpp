@@ -1,0 +1,229 @@
+#include "store/ticket.h"
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "cf/cf.h"
+#include "frame/core_context.h"
+#include "printcore/pm.h"
+#include "store/preferences.h"
+#include "store/print_settings.h"
+#include "text/text_info.h"
+#include "sys/system.h"
+
+namespace {
+
+constexpr std::string_view kMediaTypePrefix = "MediaType-";
+
+bool hasPrefixIgnoringCase(std::string_view s, std::string_view prefix) {
+  if (s.size() < prefix.size()) return false;
+  for (size_t i = 0; i < prefix.size(); ++i) {
+    auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c + 32) : c; };
+    if (lower(s[i]) != lower(prefix[i])) return false;
+  }
+  return true;
+}
+
+// Whether `key` is a piece of `base`: base, "#", then only digits.
+bool isPieceOf(std::string_view key, std::string_view base) {
+  if (key.size() < base.size() + 3 || !key.starts_with(base) || key[base.size()] != '#') return false;
+  for (size_t i = base.size() + 1; i < key.size(); ++i)
+    if (key[i] < '0' || key[i] > '9') return false;
+  return true;
+}
+
+// Splits UTF-8 text into pieces of at most kZTTicketPieceBytes bytes, each ending on a character
+// boundary, so that the pieces join back to the whole text.
+std::vector<std::string_view> pieces(std::string_view utf8) {
+  std::vector<std::string_view> out;
+  while (!utf8.empty()) {
+    size_t n = std::min(utf8.size(), static_cast<size_t>(kZTTicketPieceBytes));
+    if (n < utf8.size())
+      while (n > 0 && (static_cast<unsigned char>(utf8[n]) & 0xC0) == 0x80) --n;
+    if (n == 0) n = std::min(utf8.size(), static_cast<size_t>(kZTTicketPieceBytes));  // not UTF-8: cut by bytes
+    out.push_back(utf8.substr(0, n));
+    utf8.remove_prefix(n);
+  }
+  return out;
+}
+
+// Writes a value whole and, when it is wider than a piece, in pieces; pieces left from an
+// earlier, longer value of the key are removed so the pieces always join back to the value.
+void setWithPieces(pc::PrintSettings& settings, const std::string& key, cf::String* value) {
+  cf::Ref<cf::Array> keys = settings.copyKeys();
+  for (const auto& k : keys->items())
+    if (auto* ks = cf::dyn<cf::String>(k.get()); ks && isPieceOf(ks->utf8(), key)) settings.setValue(ks->utf8(), nullptr);
+  settings.setValue(key, cf::Ref<cf::Object>(value));
+  if (MyGetCFStringTextByteSize(value) <= kZTTicketPieceBytes) return;
+  int number = 1;
+  for (std::string_view piece : pieces(value->utf8())) {
+    char suffix[16];
+    std::snprintf(suffix, sizeof suffix, "#%02d", number++);
+    settings.setValue(key + suffix, cf::String::create(piece));
+  }
+}
+
+cf::Dictionary* dictionaryAt(const cf::Dictionary* d, const cf::String* key) {
+  return d && key ? d->getAs<cf::Dictionary>(key->utf8()) : nullptr;
+}
+
+}  // namespace
+
+// ---- general accessors
+
+void ZTDictionarySetValue(ZTDictionaryRef store, const cf::String* key, cf::Object* value) {
+  if (store && key) store->setValue(key->utf8(), cf::Ref<cf::Object>(value), false);
+}
+void ZTDictionarySetValue(ZTDictionaryRef store, std::string_view key, cf::Object* value) {
+  if (store) store->setValue(key, cf::Ref<cf::Object>(value), false);
+}
+void ZTDictionaryRemoveValue(ZTDictionaryRef store, const cf::String* key) { ZTDictionarySetValue(store, key, nullptr); }
+void ZTDictionaryRemoveValue(ZTDictionaryRef store, std::string_view key) { ZTDictionarySetValue(store, key, nullptr); }
+cf::Object* ZTDictionaryGetValue(ZTDictionaryRef store, const cf::String* key) {
+  return store && key ? store->value(key->utf8()) : nullptr;
+}
+cf::Object* ZTDictionaryGetValue(ZTDictionaryRef store, std::string_view key) {
+  return store ? store->value(key) : nullptr;
+}
+bool ZTDictionaryContainsKey(ZTDictionaryRef store, const cf::String* key) {
+  return ZTDictionaryGetValue(store, key) != nullptr;
+}
+bool ZTDictionaryContainsKey(ZTDictionaryRef store, std::string_view key) {
+  return ZTDictionaryGetValue(store, key) != nullptr;
+}
+bool ZTDictionaryGetValueIfPresent(ZTDictionaryRef store, const cf::String* key, cf::Object** value) {
+  cf::Object* v = ZTDictionaryGetValue(store, key);
+  if (v && value) *value = v;
+  return v != nullptr;
+}
+
+// ---- the ticket of the current job
+
+int32_t PDECustomGetJobTicketPPDDict(ZTSession* session, const cf::String* key, cf::String** out) {
+  pc::PMPrintSettings settings = session ? PDECoreGetPrintSettingZTDictionary(session) : nullptr;
+  if (!settings) {
+    sys::log("PDECoreGetPrintSettingZTDictionary ERR");
+    return kZTStatusMissingOrWrongType;
+  }
+  if (!key) return kZTStatusMissingOrWrongType;
+  if (cf::Object* v = ZTDictionaryGetValue(settings, key)) {
+    auto* s = cf::dyn<cf::String>(v);
+    if (!s) return kZTStatusMissingOrWrongType;
+    if (out) *out = s;
+    return kZTStatusOK;
+  }
+  if (!hasPrefixIgnoringCase(key->utf8(), kMediaTypePrefix)) return kZTStatusMissingOrWrongType;
+  // A tray's paper type, from the trays the bundle recorded in the model tree.
+  std::string_view tray = std::string_view(key->utf8()).substr(kMediaTypePrefix.size());
+  cf::MutableDictionary* model = PDECoreGetModelDictionary(session);
+  auto* trays = model ? model->getAs<cf::Dictionary>("TrayListSetting") : nullptr;
+  auto* loaded = trays ? trays->getAs<cf::Dictionary>(tray) : nullptr;
+  auto* mediaType = loaded ? loaded->getAs<cf::String>("MediaType") : nullptr;
+  if (!mediaType) return kZTStatusMissingOrWrongType;
+  if (out) *out = mediaType;
+  return kZTStatusOK;
+}
+
+int32_t PDECustomGetJobTicketPPDDictRoot(ZTSession* session, const cf::String* key, cf::String** out) {
+  if (!out) return kZTStatusMissingOrWrongType;
+  pc::PMPrintSettings settings = nullptr;
+  int32_t status = ZTGetPrintSettings(session, &settings);
+  if (status == kZTStatusOK && settings) (void)ZTPrintSettingsGetString(settings, key, out);
+  return status;
+}
+
+bool CoreJobTicketValueCompareArgument(const cf::String* key, const cf::String* value, ZTSession* session) {
+  if (!key || !value || !session) return false;
+  pc::PMPrintSettings settings = PDECoreGetPrintSettingZTDictionary(session);
+  cf::String* s = nullptr;
+  if (!settings || ZTPrintSettingsGetString(settings, key, &s) != kZTStatusOK || !s) return false;
+  return s->utf8() == value->utf8();
+}
+
+int32_t PDECustomGetJobTicketSInt32DictPMPrintSettingsRef(ZTSession* session, const char* key, int32_t* out) {
+  pc::PMPrintSettings settings = nullptr;
+  int32_t status = ZTGetPrintSettings(session, &settings);
+  if (status != kZTStatusOK || !settings) return status;
+  if (!key || !cf::isValidUTF8(key)) return -10;
+  cf::Ref<cf::String> k = cf::String::create(key);
+  int32_t number = 0;
+  if (ZTPrintSettingsGetSInt32(settings, k.get(), &number) == kZTStatusOK) {
+    if (out) *out = number;
+    return kZTStatusOK;
+  }
+  bool flag = false;
+  status = ZTPrintSettingsGetBoolean(settings, k.get(), &flag);
+  if (out) *out = status == kZTStatusOK ? (flag ? 1 : 0) : -1;
+  return status;
+}
+
+int32_t PDECustomGetJobTicketSInt32DictPMPageFormatRef(ZTSession* session, const char* key, int32_t* out) {
+  pc::PMPageFormat format = nullptr;
+  int32_t status = ZTGetPageFormat(session, &format);
+  if (status != kZTStatusOK || !format) return status;
+  if (!key || !cf::isValidUTF8(key)) return kZTStatusOK;
+  int32_t value = -1;
+  status = ZTPageFormatGetSInt32(format, cf::String::create(key).get(), &value);
+  if (out) *out = status == kZTStatusOK ? value : -1;
+  return status;
+}
+
+int32_t CFDictionaryMapToDictionary105(const cf::Dictionary* source, ZTSession* session) {
+  pc::PMPrintSettings settings = session ? PDECoreGetPrintSettingZTDictionary(session) : nullptr;
+  if (!settings) return kZTStatusOK;
+  settings->setValue("Qel2", cf::MutableDictionary::create());
+  if (!source) return kZTStatusOK;
+  for (const auto& [key, value] : source->entries())
+    if (auto* s = cf::dyn<cf::String>(value.get())) setWithPieces(*settings, key, s);
+  return kZTStatusOK;
+}
+
+int32_t CFDictionaryMapToDictionary(const cf::Dictionary* source, cf::MutableDictionary* destination) {
+  if (!source || !destination) return kZTStatusOK;
+  for (const auto& [key, value] : source->entries())
+    if (cf::dyn<cf::String>(value.get())) destination->set(key, value);
+  return kZTStatusOK;
+}
+
+// ---- the convert dictionary
+
+cf::Ref<cf::Dictionary> CreateJobTicketConvertDictionary(ZTSession* session) {
+  PDECoreContext* context = session ? session->Context : nullptr;
+  if (!context) return nullptr;
+  if (context->mConvertDictionary) return context->mConvertDictionary;
+  cf::Ref<cf::MutableDictionary> user = CreateUserPListDictionaryArgument(session);
+  auto* entry = user->getAs<cf::Dictionary>("MIBCustom");
+  context->mConvertDictionary =
+      entry ? cf::deepCopyAs<cf::Dictionary>(entry, cf::Mutability::Immutable) : cf::Dictionary::create();
+  return cf::Ref<cf::Dictionary>(entry);
+}
+
+cf::String* MyTicketGetConvertedSetting(ZTSession* session, const cf::String* key, const cf::String* value,
+                                        int32_t mode) {
+  if (!session || !key || !value) return nullptr;
+  const char* field = mode == kConvertModeCSTValue ? "CSTValue" : mode == kConvertModeDeviceName ? "DeviceName" : nullptr;
+  if (!field) return nullptr;
+  (void)CreateJobTicketConvertDictionary(session);  // fills the cache the answer is borrowed from
+  const cf::Dictionary* convert = session->Context ? session->Context->mConvertDictionary.get() : nullptr;
+  auto* entry = dictionaryAt(dictionaryAt(convert, key), value);
+  return entry ? entry->getAs<cf::String>(field) : nullptr;
+}
+
+bool MyTicketIsConvertedKey(ZTSession* session, const cf::String* key) {
+  if (!session || !key) return false;
+  cf::Ref<cf::Dictionary> convert = CreateJobTicketConvertDictionary(session);
+  return convert && convert->get(key) != nullptr;
+}
+
+void ClearFromMemoryJobTicketConvertDictionary(ZTSession* session) {
+  if (session && session->Context) session->Context->mConvertDictionary.reset();
+}
+
+void DeleteJobTicketConvertDictionary(ZTSession* session) {
+  if (!session) return;
+  cf::Ref<pc::PrintSettings> store = CreateUserPlistZTDictionaryArgument(session);
+  ClearFromMemoryJobTicketConvertDictionary(session);
+  ZTDictionaryRemoveValue(store.get(), "MIBCustom");
+  (void)WriteUserPlistZTDictionaryArgument(session, store.get());
+}
