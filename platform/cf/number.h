@@ -15,14 +15,23 @@ class Number : public Object {
   // Disambiguate plain ints.
   static Ref<Number> create(int32_t v) { return create(static_cast<int64_t>(v)); }
   static Ref<Number> create(uint32_t v) { return create(static_cast<int64_t>(v)); }
+  // Integers above INT64_MAX (property lists carry up to 2^64-1); smaller values are plain.
+  static Ref<Number> createUnsigned(uint64_t v);
 
   TypeID typeID() const override { return kTypeID; }
 
   bool isReal() const noexcept { return real_; }
+  // An integer above INT64_MAX; int64Value() saturates for it, uint64Value() is exact.
+  bool isUnsigned() const noexcept { return unsigned_; }
+  // Saturates for unsigned values above INT64_MAX.
   int64_t int64Value() const noexcept;
+  // Exact for unsigned values; negative integers and reals convert as by a C cast.
+  uint64_t uint64Value() const noexcept;
   // Truncates toward zero and clamps to the 32-bit range, as reading a number "as SInt32" does.
   int32_t int32Value() const noexcept;
-  double doubleValue() const noexcept { return real_ ? d_ : static_cast<double>(i_); }
+  double doubleValue() const noexcept {
+    return real_ ? d_ : unsigned_ ? static_cast<double>(static_cast<uint64_t>(i_)) : static_cast<double>(i_);
+  }
 
   // Numeric equality (an integer equals a real of the same value).
   bool equals(const Number& o) const noexcept;
@@ -30,10 +39,12 @@ class Number : public Object {
  private:
   explicit Number(int64_t v) : real_(false), i_(v) {}
   explicit Number(double v) : real_(true), d_(v) {}
+  Number(uint64_t v, bool) : real_(false), unsigned_(v > static_cast<uint64_t>(INT64_MAX)), i_(static_cast<int64_t>(v)) {}
   template <class T, class... A>
   friend Ref<T> make(A&&...);
 
   bool real_;
+  bool unsigned_ = false;
   union {
     int64_t i_;
     double d_;

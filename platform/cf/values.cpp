@@ -18,13 +18,22 @@ namespace cf {
 
 Ref<Number> Number::create(int64_t v) { return make<Number>(v); }
 Ref<Number> Number::create(double v) { return make<Number>(v); }
+Ref<Number> Number::createUnsigned(uint64_t v) { return make<Number>(v, true); }
 
 int64_t Number::int64Value() const noexcept {
+  if (unsigned_) return std::numeric_limits<int64_t>::max();
   if (!real_) return i_;
   if (std::isnan(d_)) return 0;
   if (d_ >= 9.2233720368547758e18) return std::numeric_limits<int64_t>::max();
   if (d_ <= -9.2233720368547758e18) return std::numeric_limits<int64_t>::min();
   return static_cast<int64_t>(d_);
+}
+
+uint64_t Number::uint64Value() const noexcept {
+  if (!real_) return static_cast<uint64_t>(i_);
+  if (std::isnan(d_) || d_ <= -9.2233720368547758e18) return static_cast<uint64_t>(std::numeric_limits<int64_t>::min());
+  if (d_ >= 1.8446744073709552e19) return std::numeric_limits<uint64_t>::max();
+  return d_ < 0 ? static_cast<uint64_t>(static_cast<int64_t>(d_)) : static_cast<uint64_t>(d_);
 }
 
 int32_t Number::int32Value() const noexcept {
@@ -33,7 +42,7 @@ int32_t Number::int32Value() const noexcept {
 }
 
 bool Number::equals(const Number& o) const noexcept {
-  if (!real_ && !o.real_) return i_ == o.i_;
+  if (!real_ && !o.real_) return i_ == o.i_ && unsigned_ == o.unsigned_;
   return doubleValue() == o.doubleValue();
 }
 

@@ -1,0 +1,70 @@
+#include "cf/locale.h"
+
+#include "cf/date.h"
+
+#include <unicode/udat.h>
+#include <unicode/ustring.h>
+
+#include <cstdlib>
+#include <memory>
+
+namespace cf {
+
+std::string currentLocaleIdentifier() {
+  for (const char* var : {"LC_ALL", "LC_TIME", "LANG"}) {
+    const char* v = std::getenv(var);
+    if (!v || !*v) continue;
+    std::string id(v);
+    // "ja_JP.UTF-8@euro" -> "ja_JP"
+    id = id.substr(0, id.find_first_of(".@"));
+    if (id.empty() || id == "C" || id == "POSIX") return "en_US";
+    return id;
+  }
+  return "en_US";
+}
+
+namespace {
+
+UDateFormatStyle icuStyle(DateStyle s) {
+  switch (s) {
+    case DateStyle::None: return UDAT_NONE;
+    case DateStyle::Short: return UDAT_SHORT;
+    case DateStyle::Medium: return UDAT_MEDIUM;
+    case DateStyle::Long: return UDAT_LONG;
+    case DateStyle::Full: return UDAT_FULL;
+  }
+  return UDAT_NONE;
+}
+
+struct CloseFormat {
+  void operator()(UDateFormat* f) const { udat_close(f); }
+};
+
+}  // namespace
+
+Ref<String> formatDate(double absoluteTime, DateStyle dateStyle, DateStyle timeStyle, const std::string& localeID) {
+  auto valid = [](DateStyle s) { return static_cast<int32_t>(s) >= 0 && static_cast<int32_t>(s) <= 4; };
+  if (!valid(dateStyle) || !valid(timeStyle)) return nullptr;
+  // Both styles none: the platform's formatter answers an empty text.
+  if (dateStyle == DateStyle::None && timeStyle == DateStyle::None) return String::create("");
+  UErrorCode err = U_ZERO_ERROR;
+  std::unique_ptr<UDateFormat, CloseFormat> f(
+      udat_open(icuStyle(timeStyle), icuStyle(dateStyle), localeID.c_str(), nullptr, -1, nullptr, -1, &err));
+  if (U_FAILURE(err) || !f) return nullptr;
+  UDate when = (absoluteTime + kAbsoluteTimeIntervalSince1970) * 1000.0;
+  UChar buf[256];
+  err = U_ZERO_ERROR;
+  int32_t n = udat_format(f.get(), when, buf, 256, nullptr, &err);
+  std::u16string text;
+  if (err == U_BUFFER_OVERFLOW_ERROR) {
+    text.resize(static_cast<size_t>(n));
+    err = U_ZERO_ERROR;
+    udat_format(f.get(), when, reinterpret_cast<UChar*>(text.data()), n, nullptr, &err);
+  } else {
+    text.assign(reinterpret_cast<const char16_t*>(buf), static_cast<size_t>(n));
+  }
+  if (U_FAILURE(err)) return nullptr;
+  return String::createUTF16(text);
+}
+
+}  // namespace cf
