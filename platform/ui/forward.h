@@ -1,0 +1,39 @@
+#pragma once
+
+namespace ui {
+struct Event;
+struct Font;
+class Responder;
+class View;
+class Cell;
+class ActionCell;
+class Control;
+class ButtonCell;
+class Button;
+class MenuItem;
+class Menu;
+class PopUpButton;
+class Matrix;
+class TextFieldCell;
+class FieldEditor;
+class TextField;
+class SecureTextField;
+class GroupBox;
+class Stepper;
+class TableColumn;
+class TableView;
+class OutlineView;
+class ImageView;
+class Scroller;
+class ScrollView;
+class Window;
+class Alert;
+class Application;
+class RunLoop;
+class Timer;
+class Notification;
+class NotificationCenter;
+class ScriptedInput;
+class Painter;
+class Backend;
+}  // namespace ui

@@ -1,0 +1,56 @@
+// Rendering: any window or view drawn into an image in a plain, readable look, and written as
+// PNG. The Painter is what views and cells draw with; its coordinates are the view's own.
+#pragma once
+
+#include <cairo.h>
+
+#include <string>
+
+#include "ui/geometry.h"
+
+namespace ui {
+
+class View;
+class Window;
+
+class Painter {
+ public:
+  explicit Painter(cairo_t* cr) : cr_(cr) {}
+  cairo_t* cairo() const { return cr_; }
+
+  void save();
+  void restore();
+  void translate(double dx, double dy);
+  void clip(Rect r);
+
+  void fillRect(Rect r, Color c);
+  void strokeRect(Rect r, Color c, double lineWidth = 1);
+  void fillRoundedRect(Rect r, double radius, Color c);
+  void strokeRoundedRect(Rect r, double radius, Color c, double lineWidth = 1);
+  void fillCircle(Point centre, double radius, Color c);
+  void strokeCircle(Point centre, double radius, Color c, double lineWidth = 1);
+  void line(Point a, Point b, Color c, double lineWidth = 1);
+  // One line of text in the rectangle, vertically centred; truncated with "…" when too long.
+  void drawText(const std::string& utf8, Rect r, const Font& f, Color c,
+                TextAlignment a = TextAlignment::Left);
+  double textWidth(const std::string& utf8, const Font& f) const;
+  void drawImage(const gfx::Image& image, Rect r, double opacity = 1);
+
+  // Disabled drawing: text and outlines come out grey.
+  bool greyed() const { return greyed_; }
+  void setGreyed(bool g) { greyed_ = g; }
+  Color ink(Color c) const { return greyed_ ? colors::disabledText : c; }
+
+ private:
+  cairo_t* cr_;
+  bool greyed_ = false;
+};
+
+// The view and its subviews at the view's size (a white background).
+cf::Ref<gfx::Image> renderView(const View* v);
+// The window with its frame, title bar and title-bar buttons, and an attached sheet on top.
+cf::Ref<gfx::Image> renderWindow(const Window* w);
+bool writeViewPNG(const View* v, const std::string& path);
+bool writeWindowPNG(const Window* w, const std::string& path);
+
+}  // namespace ui
