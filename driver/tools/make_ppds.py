@@ -186,8 +186,7 @@ def model(name):
                        "Grayscale": ps("ProcessColorModel", "/DeviceGray")}.get),
             pick("OriginalImageType", "Original Type", "Document", 41,
                  [("Document", "Document"), ("Photo", "Photo"), ("DTP", "DTP"), ("Web", "Web"),
-                  ("CAD", "CAD"), ("Presen", "Presentation"), ("Text", "Text"),
-                  ("Custom", "Custom")]),
+                  ("CAD", "CAD"), ("Presen", "Presentation"), ("Text", "Text")]),
         ]),
         ("Security", "Security", [
             pick("OutputMethod", "Output Method", "Off", 50,
