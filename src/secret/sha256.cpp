@@ -1,0 +1,138 @@
+#include "secret/sha256.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "secret/wipe.h"
+
+namespace {
+
+constexpr uint32_t kRoundConstants[64] = {
+    0x428a2f98, 0x71374491, 0xb5c0fbcf, 0xe9b5dba5, 0x3956c25b, 0x59f111f1, 0x923f82a4, 0xab1c5ed5,
+    0xd807aa98, 0x12835b01, 0x243185be, 0x550c7dc3, 0x72be5d74, 0x80deb1fe, 0x9bdc06a7, 0xc19bf174,
+    0xe49b69c1, 0xefbe4786, 0x0fc19dc6, 0x240ca1cc, 0x2de92c6f, 0x4a7484aa, 0x5cb0a9dc, 0x76f988da,
+    0x983e5152, 0xa831c66d, 0xb00327c8, 0xbf597fc7, 0xc6e00bf3, 0xd5a79147, 0x06ca6351, 0x14292967,
+    0x27b70a85, 0x2e1b2138, 0x4d2c6dfc, 0x53380d13, 0x650a7354, 0x766a0abb, 0x81c2c92e, 0x92722c85,
+    0xa2bfe8a1, 0xa81a664b, 0xc24b8b70, 0xc76c51a3, 0xd192e819, 0xd6990624, 0xf40e3585, 0x106aa070,
+    0x19a4c116, 0x1e376c08, 0x2748774c, 0x34b0bcb5, 0x391c0cb3, 0x4ed8aa4a, 0x5b9cca4f, 0x682e6ff3,
+    0x748f82ee, 0x78a5636f, 0x84c87814, 0x8cc70208, 0x90befffa, 0xa4506ceb, 0xbef9a3f7, 0xc67178f2};
+
+constexpr uint32_t kInitialHash[8] = {0x6a09e667, 0xbb67ae85, 0x3c6ef372, 0xa54ff53a,
+                                      0x510e527f, 0x9b05688c, 0x1f83d9ab, 0x5be0cd19};
+
+inline uint32_t rotr(uint32_t x, int n) { return (x >> n) | (x << (32 - n)); }
+
+inline uint32_t loadBE(const uint8_t* p) {
+  return uint32_t(p[0]) << 24 | uint32_t(p[1]) << 16 | uint32_t(p[2]) << 8 | uint32_t(p[3]);
+}
+
+inline void storeBE(uint8_t* p, uint32_t v) {
+  p[0] = uint8_t(v >> 24);
+  p[1] = uint8_t(v >> 16);
+  p[2] = uint8_t(v >> 8);
+  p[3] = uint8_t(v);
+}
+
+}  // namespace
+
+void sha256_block(uint32_t* h, const void* blocks, size_t byteCount) {
+  const auto* p = static_cast<const uint8_t*>(blocks);
+  uint32_t w[64];
+  for (size_t n = byteCount / 64; n > 0; --n, p += 64) {
+    for (int i = 0; i < 16; ++i) w[i] = loadBE(p + 4 * i);
+    for (int i = 16; i < 64; ++i) {
+      uint32_t s0 = rotr(w[i - 15], 7) ^ rotr(w[i - 15], 18) ^ (w[i - 15] >> 3);
+      uint32_t s1 = rotr(w[i - 2], 17) ^ rotr(w[i - 2], 19) ^ (w[i - 2] >> 10);
+      w[i] = w[i - 16] + s0 + w[i - 7] + s1;
+    }
+    uint32_t a = h[0], b = h[1], c = h[2], d = h[3], e = h[4], f = h[5], g = h[6], k = h[7];
+    for (int i = 0; i < 64; ++i) {
+      uint32_t t1 = k + (rotr(e, 6) ^ rotr(e, 11) ^ rotr(e, 25)) + ((e & f) ^ (~e & g)) +
+                    kRoundConstants[i] + w[i];
+      uint32_t t2 = (rotr(a, 2) ^ rotr(a, 13) ^ rotr(a, 22)) + ((a & b) ^ (a & c) ^ (b & c));
+      k = g;
+      g = f;
+      f = e;
+      e = d + t1;
+      d = c;
+      c = b;
+      b = a;
+      a = t1 + t2;
+    }
+    h[0] += a;
+    h[1] += b;
+    h[2] += c;
+    h[3] += d;
+    h[4] += e;
+    h[5] += f;
+    h[6] += g;
+    h[7] += k;
+  }
+  zt::detail::wipe(w, sizeof w);
+}
+
+void Sha256Init(Sha256Context* ctx) {
+  if (!ctx) return;
+  std::memcpy(ctx->chaining, kInitialHash, sizeof kInitialHash);
+  ctx->countLow = ctx->countHigh = 0;
+  ctx->fill = 0;
+  ctx->block = sha256_block;
+}
+
+void Sha256Setup(Sha256Context* ctx, Sha256BlockFunction block) {
+  if (ctx && block) ctx->block = block;
+}
+
+void Sha256Update(Sha256Context* ctx, const void* bytes, size_t count) {
+  if (!ctx || (!bytes && count)) return;
+  const auto* p = static_cast<const uint8_t*>(bytes);
+  uint64_t bits = (uint64_t(ctx->countHigh) << 32 | ctx->countLow) + uint64_t(count) * 8;
+  ctx->countLow = uint32_t(bits);
+  ctx->countHigh = uint32_t(bits >> 32);
+  if (ctx->fill) {
+    size_t take = std::min<size_t>(64 - ctx->fill, count);
+    std::memcpy(ctx->buffer + ctx->fill, p, take);
+    ctx->fill += uint32_t(take);
+    p += take;
+    count -= take;
+    if (ctx->fill < 64) return;
+    ctx->block(ctx->chaining, ctx->buffer, 64);
+    ctx->fill = 0;
+  }
+  size_t whole = count & ~size_t(63);
+  if (whole) ctx->block(ctx->chaining, p, whole);
+  if (count > whole) {
+    std::memcpy(ctx->buffer, p + whole, count - whole);
+    ctx->fill = uint32_t(count - whole);
+  }
+}
+
+void Sha256Final(uint8_t* digest, Sha256Context* ctx) {
+  if (!ctx) return;
+  uint8_t tail[8];
+  storeBE(tail, ctx->countHigh);
+  storeBE(tail + 4, ctx->countLow);
+  ctx->buffer[ctx->fill++] = 0x80;
+  if (ctx->fill > 56) {
+    std::memset(ctx->buffer + ctx->fill, 0, 64 - ctx->fill);
+    ctx->block(ctx->chaining, ctx->buffer, 64);
+    ctx->fill = 0;
+  }
+  std::memset(ctx->buffer + ctx->fill, 0, 56 - ctx->fill);
+  std::memcpy(ctx->buffer + 56, tail, 8);
+  ctx->block(ctx->chaining, ctx->buffer, 64);
+  if (digest)
+    for (int i = 0; i < 8; ++i) storeBE(digest + 4 * i, ctx->chaining[i]);
+  zt::detail::wipe(ctx, sizeof *ctx);
+}
+
+uint8_t* Sha256Digest(const void* bytes, size_t count, uint8_t* digest) {
+  // Per thread rather than one shared buffer, so a worker thread never reads another's digest.
+  thread_local uint8_t shared[32];
+  if (!digest) digest = shared;
+  Sha256Context ctx;
+  Sha256Init(&ctx);
+  Sha256Update(&ctx, bytes, count);
+  Sha256Final(digest, &ctx);  // wipes ctx
+  return digest;
+}
