@@ -2,11 +2,20 @@
 // the options, choices and limits the framework reads.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cctype>
 #include <cstdio>
+#include <map>
+#include <memory>
 #include <set>
 #include <string>
 #include <vector>
 
+#include "cf/array.h"
+#include "cf/dictionary.h"
+#include "cf/number.h"
+#include "cf/plist.h"
+#include "cf/string.h"
 #include "printcore/cups_ppd.h"
 
 namespace {
@@ -269,6 +278,152 @@ TEST(DriverPpd, FixturesDeclareTheirEncodingAndReadAsUtf8) {
     for (int i = 0; i < slot->num_choices; ++i) texts += std::string("|") + slot->choices[i].text;
     EXPECT_NE(texts.find(c.utf8Text), std::string::npos) << texts;
     EXPECT_NE(findGroup(ppd.get(), "InstallableOptions"), nullptr);
+  }
+}
+
+// The customisation and settings files against the PPDs they describe.
+const std::string kPlists = kDriver + "/Library/Printers/ORBITA/71K-3/Plist/";
+
+cf::Ref<cf::Dictionary> readDict(const std::string& path) {
+  auto root = cf::plist::readFile(path);
+  return cf::Ref<cf::Dictionary>(cf::dyn<cf::Dictionary>(root));
+}
+
+std::string str(const cf::Object* o) {
+  auto* s = cf::dyn<cf::String>(o);
+  return s ? s->utf8() : std::string();
+}
+
+TEST(DriverData, CustomPaperNamesAreSupportedSizesWithinThePpdRange) {
+  auto root = readDict(kPlists + "PDECustomize.plist");
+  ASSERT_TRUE(root);
+  auto* section = root->getAs<cf::Dictionary>("OrbitaPDE");
+  ASSERT_NE(section, nullptr);
+  auto* enable = section->getAs<cf::Boolean>("Enable");
+  ASSERT_NE(enable, nullptr);
+  EXPECT_TRUE(enable->value());
+
+  auto* paper = root->getAs<cf::Dictionary>("CustomPaper");
+  ASSERT_NE(paper, nullptr);
+  auto* names = paper->getAs<cf::Array>("option");
+  ASSERT_NE(names, nullptr);
+  ASSERT_GT(names->count(), 0);
+  for (int m = 0; m < 2; ++m) {
+    Ppd ppd = open(allPpds()[m].path);
+    ASSERT_TRUE(ppd);
+    auto sizes = choicesOf(ppd.get(), "SupportPageSize");
+    for (int64_t i = 0; i < names->count(); ++i) {
+      std::string name = str(names->at(i));
+      SCOPED_TRACE(std::string(allPpds()[m].name) + " " + name);
+      EXPECT_NE(std::find(sizes.begin(), sizes.end(), name), sizes.end());
+      auto* limits = paper->getAs<cf::Dictionary>(name);
+      ASSERT_NE(limits, nullptr);
+      auto value = [&](const char* k) { return std::stod(str(limits->get(k))); };
+      EXPECT_GE(value("MinWidth"), ppd->custom_min[0]);
+      EXPECT_LE(value("MaxWidth"), ppd->custom_max[0]);
+      EXPECT_GE(value("MinHeight"), ppd->custom_min[1]);
+      EXPECT_LE(value("MaxHeight"), ppd->custom_max[1]);
+    }
+  }
+}
+
+// The device-option table is built per installable option of the PPD and stops at the first
+// option without rules, so every option of both models needs an entry.
+TEST(DriverData, MibRulesCoverEveryInstallableOptionWithItsChoices) {
+  auto root = readDict(kPlists + "PDECustomize.plist");
+  ASSERT_TRUE(root);
+  auto* info = root->getAs<cf::Dictionary>("PrinterInfo");
+  ASSERT_NE(info, nullptr);
+  auto* mib = info->getAs<cf::Dictionary>("MIB");
+  ASSERT_NE(mib, nullptr);
+
+  std::map<std::string, std::set<std::string>> choices;  // over both models
+  for (int m = 0; m < 2; ++m) {
+    Ppd ppd = open(allPpds()[m].path);
+    ASSERT_TRUE(ppd);
+    ppd_group_t* g = findGroup(ppd.get(), "InstallableOptions");
+    ASSERT_NE(g, nullptr);
+    for (int i = 0; i < g->num_options; ++i) {
+      const ppd_option_t& o = g->options[i];
+      EXPECT_NE(mib->getAs<cf::Dictionary>(o.keyword), nullptr) << allPpds()[m].name << " " << o.keyword;
+      for (int c = 0; c < o.num_choices; ++c) choices[o.keyword].insert(o.choices[c].choice);
+    }
+  }
+  for (const auto& [keyword, set] : choices) {
+    SCOPED_TRACE(keyword);
+    auto* rules = mib->getAs<cf::Dictionary>(keyword);
+    if (!rules) continue;
+    auto* enabled = rules->getAs<cf::Boolean>("Enable");
+    if (!enabled || !enabled->value()) continue;
+    auto* oids = rules->getAs<cf::Array>("OID");
+    auto* items = rules->getAs<cf::Array>("item");
+    ASSERT_TRUE(oids && items);
+    for (int64_t i = 0; i < items->count(); ++i) {
+      auto* it = cf::dyn<cf::Dictionary>(items->at(i));
+      ASSERT_NE(it, nullptr);
+      std::string name = str(it->get("Name"));
+      EXPECT_TRUE(set.count(name)) << name << " is no choice of " << keyword;
+      auto* conds = it->getAs<cf::Array>("Conditions");
+      auto* expr = it->getAs<cf::Array>("Conditions2nd");
+      ASSERT_TRUE(conds && expr) << name;
+      for (int64_t c = 0; c < conds->count(); ++c) {
+        auto* entry = cf::dyn<cf::Dictionary>(conds->at(c))->getAs<cf::Number>("OID_Entry");
+        ASSERT_NE(entry, nullptr);
+        EXPECT_LT(entry->int64Value(), oids->count()) << name;
+      }
+      for (int64_t e = 0; e < expr->count(); ++e) {
+        std::string code = str(expr->at(e));
+        if (!code.empty() && isdigit(static_cast<unsigned char>(code[0]))) {
+          EXPECT_LT(std::stoll(code), conds->count()) << name << " refers to condition " << code;
+        }
+      }
+    }
+  }
+}
+
+TEST(DriverData, ModelSettingsAndQueues) {
+  auto settings = readDict(kPlists + "PDEDriverSettings.plist");
+  ASSERT_TRUE(settings);
+  auto* models = settings->getAs<cf::Array>("Models");
+  ASSERT_NE(models, nullptr);
+  std::map<std::string, std::pair<int64_t, int64_t>> ids;
+  for (int64_t i = 0; i < models->count(); ++i) {
+    auto* row = cf::dyn<cf::Dictionary>(models->at(i));
+    ASSERT_NE(row, nullptr);
+    auto* key = row->getAs<cf::Number>("EncryptKeyID");
+    auto* model = row->getAs<cf::Number>("EncryptModelID");
+    ASSERT_TRUE(key && model);
+    ids[str(row->get("ModelName"))] = {key->int64Value(), model->int64Value()};
+  }
+  ASSERT_EQ(ids.count("Orbita 71K-3"), 1u);
+  ASSERT_EQ(ids.count("Orbita 74K-3"), 1u);
+  EXPECT_NE(ids["Orbita 71K-3"].first, ids["Orbita 74K-3"].first);
+  EXPECT_EQ(ids["Orbita 71K-3"].second, ids["Orbita 74K-3"].second);
+  auto* snmp = settings->getAs<cf::Dictionary>("SNMP");
+  ASSERT_NE(snmp, nullptr);
+  EXPECT_FALSE(str(snmp->get("DefaultCommunity")).empty());
+
+  auto root = readDict(kPlists + "PDECustomize.plist");
+  ASSERT_TRUE(root);
+  auto* sleep = root->getAs<cf::Dictionary>("ModelFunction");
+  ASSERT_NE(sleep, nullptr);
+  sleep = sleep->getAs<cf::Dictionary>("SleepMode");
+  ASSERT_NE(sleep, nullptr);
+  for (const auto& [name, unused] : ids) EXPECT_FALSE(str(sleep->get(name)).empty()) << name;
+
+  auto queues = readDict(kDriver + "/etc/cups/queues.plist");
+  ASSERT_TRUE(queues);
+  auto* list = queues->getAs<cf::Array>("Queues");
+  ASSERT_NE(list, nullptr);
+  ASSERT_EQ(list->count(), 2);
+  EXPECT_EQ(str(cf::dyn<cf::Dictionary>(list->at(0))->get("Name")), "Orbita_71K_3");
+  for (int64_t i = 0; i < list->count(); ++i) {
+    auto* q = cf::dyn<cf::Dictionary>(list->at(i));
+    ASSERT_NE(q, nullptr);
+    std::string uri = str(q->get("DeviceURI"));
+    EXPECT_NE(uri.find("://127."), std::string::npos) << uri;
+    Ppd ppd = open(kDriver + str(q->get("PPD")));
+    EXPECT_TRUE(ppd) << str(q->get("PPD"));
   }
 }
 
