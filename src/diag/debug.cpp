@@ -1,0 +1,86 @@
+#include "diag/debug.h"
+
+#include <unicode/ucnv.h>
+
+#include <cmath>
+#include <cstdarg>
+#include <cstdio>
+#include <memory>
+
+#include "cf/format.h"
+#include "sys/system.h"
+
+namespace zt {
+
+cf::Ref<ZTDebug> ZTDebug::Start(const cf::Object*, const cf::String*) { return nullptr; }
+
+void ZTDebug::setTitle(const cf::Object* identifier, const cf::String* t) {
+  mID = cf::Ref<cf::Object>(const_cast<cf::Object*>(identifier));
+  title = cf::Ref<cf::String>(const_cast<cf::String*>(t));
+}
+
+}  // namespace zt
+
+namespace {
+
+// Text that goes into a format as it stands: its "%" must not become conversions.
+std::string literal(const std::string& s) {
+  std::string out;
+  out.reserve(s.size());
+  for (char c : s) {
+    out += c;
+    if (c == '%') out += '%';
+  }
+  return out;
+}
+
+}  // namespace
+
+void DebugIngLog(const zt::ZTDebug* debug, const char* format, ...) {
+  if (!debug || !format) return;
+  auto now = cf::Date::now();
+  double t = now->unixTime();
+  std::string stamp = cf::format("%s.%03d", now->description().substr(0, 19).c_str(),
+                                 static_cast<int>(std::floor((t - std::floor(t)) * 1000)));
+  std::string title = cf::describe(debug->getTitle());
+  std::string line;
+  if (debug->getID())
+    line = "LOG  [" + literal(stamp) + "] self(" + literal(cf::describe(debug->getID())) + ") " + literal(title) +
+           " " + format;
+  else
+    line = "LOG  [" + literal(stamp) + "] " + literal(title) + " " + format;
+  va_list ap;
+  va_start(ap, format);
+  std::string text = cf::formatV(line.c_str(), ap);
+  va_end(ap);
+  sys::log("%s", text.c_str());
+}
+
+void DebugLog(const char*, ...) {}
+void ErrorLog(const char*, ...) {}
+void LogEnd() {}
+
+void MyCFPrintf(const char* format, ...) {
+  va_list ap;
+  va_start(ap, format);
+  std::string text = cf::formatV(format, ap);
+  va_end(ap);
+  std::u16string u = cf::toUTF16(text);
+  std::string bytes;
+  UErrorCode err = U_ZERO_ERROR;
+  std::unique_ptr<UConverter, void (*)(UConverter*)> conv(ucnv_open(nullptr, &err), ucnv_close);
+  if (U_SUCCESS(err) && conv) {
+    ucnv_setSubstChars(conv.get(), "?", 1, &err);
+    err = U_ZERO_ERROR;
+    int32_t cap = static_cast<int32_t>(u.size()) * 4 + 8;
+    bytes.resize(static_cast<size_t>(cap));
+    int32_t n = ucnv_fromUChars(conv.get(), bytes.data(), cap, reinterpret_cast<const UChar*>(u.data()),
+                                static_cast<int32_t>(u.size()), &err);
+    if (U_FAILURE(err)) n = 0;
+    bytes.resize(static_cast<size_t>(n));
+  } else {
+    for (char16_t c : u) bytes += c < 0x80 ? static_cast<char>(c) : '?';
+  }
+  std::fprintf(stderr, "%.*s\n\n", static_cast<int>(bytes.size()), bytes.data());
+  std::fflush(stderr);
+}
