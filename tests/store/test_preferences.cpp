@@ -1,0 +1,166 @@
+#include "store/preferences.h"
+
+#include <gtest/gtest.h>
+
+#include <ctime>
+#include <filesystem>
+#include <fstream>
+
+#include "cf/plist.h"
+#include "fixture.h"
+#include "store/print_settings.h"
+
+namespace {
+
+using zttest::SessionTest;
+
+class PreferencesTest : public SessionTest {
+ protected:
+  void writeText(const std::string& path, const std::string& text) {
+    std::filesystem::create_directories(std::filesystem::path(path).parent_path());
+    std::ofstream(path) << text;
+  }
+  cf::Ref<cf::Dictionary> readBack(const std::string& path) {
+    auto o = cf::plist::readFile(path);
+    return cf::Ref<cf::Dictionary>(cf::dyn<cf::Dictionary>(o.get()));
+  }
+};
+
+TEST_F(PreferencesTest, Paths) {
+  auto key = cf::str("71K-3");
+  auto queue = cf::str("Q");
+  EXPECT_EQ(CreateAdminPListPathString(key.get(), queue.get())->utf8(),
+            "/Library/Preferences/jp.zt-ORBITA.printers.71K-3.Q.plist");
+  EXPECT_EQ(CreateUserPListPathString(key.get(), queue.get())->utf8(),
+            userFolder_ + "/jp.zt-ORBITA.printers.71K-3.Q.plist");
+  // Before the model check there is no file.
+  EXPECT_FALSE(CreateUserPListPathString(nullptr, queue.get()));
+  EXPECT_FALSE(CreateAdminPListPathString(key.get(), nullptr));
+}
+
+TEST_F(PreferencesTest, UnreadableFilesReadAsEmpty) {
+  struct Case {
+    const char* what;
+    const char* text;  // null: no file
+  };
+  const Case cases[] = {
+      {"missing", nullptr},
+      {"empty", ""},
+      {"not a property list", "garbage \x01\x02"},
+      {"truncated", "<?xml version=\"1.0\"?><plist version=\"1.0\"><dict><key>A</key>"},
+      {"root is an array", "<?xml version=\"1.0\"?><plist version=\"1.0\"><array/></plist>"},
+  };
+  for (const auto& c : cases) {
+    std::filesystem::remove(userFile());
+    std::filesystem::remove(adminFile());
+    if (c.text) {
+      writeText(userFile(), c.text);
+      writeText(adminFile(), c.text);
+    }
+    auto user = CreateUserPListDictionaryArgument(&session_);
+    ASSERT_TRUE(user) << c.what;
+    EXPECT_EQ(user->count(), 0) << c.what;
+    user->set("Added", cf::str("yes"));  // mutable
+    EXPECT_EQ(CreateAdminPListDictionaryArgument(&session_)->count(), 0) << c.what;
+    auto store = CreateAdminPlistZTDictionaryArgument(&session_);
+    ASSERT_TRUE(store) << c.what;
+    EXPECT_EQ(store->count(), 0) << c.what;
+  }
+}
+
+TEST_F(PreferencesTest, WriteStampsAndReadsBack) {
+  auto d = CreateUserPListDictionaryArgument(&session_);
+  d->set("ZTSection", cf::str("Sales"));
+  const int64_t before = static_cast<int64_t>(std::time(nullptr)) + kZTSecondsFrom1904To1970;
+  ASSERT_TRUE(WriteUserPlistDictionaryArgument(&session_, d.get()));
+  auto file = readBack(userFile());
+  ASSERT_TRUE(file);
+  EXPECT_TRUE(cf::equal(file->get("ZTSection"), cf::str("Sales").get()));
+  auto* stamp = file->getAs<cf::Number>("LastUpdated.OrbitaPDE");
+  ASSERT_NE(stamp, nullptr);
+  EXPECT_GE(stamp->int64Value(), static_cast<uint32_t>(before));
+  EXPECT_LE(stamp->int64Value(), static_cast<uint32_t>(before + 5));
+  EXPECT_EQ(context_.userPlistTimeStamp, static_cast<uint32_t>(stamp->int64Value()));
+  EXPECT_EQ(GetTimeStampFromUserPList(&session_), context_.userPlistTimeStamp);
+  context_.userPlistTimeStamp = 0;
+  PDECoreSyncUserPListTimeStamp(&session_);
+  EXPECT_EQ(context_.userPlistTimeStamp, static_cast<uint32_t>(stamp->int64Value()));
+
+  // The store form: every entry of the file, written back with the new value.
+  auto store = CreateUserPlistZTDictionaryArgument(&session_);
+  EXPECT_TRUE(cf::equal(store->value("ZTSection"), cf::str("Sales").get()));
+  store->setValue("ZTSection", cf::str("Design"));
+  ASSERT_TRUE(WriteUserPlistZTDictionaryArgument(&session_, store.get()));
+  EXPECT_TRUE(cf::equal(readBack(userFile())->get("ZTSection"), cf::str("Design").get()));
+
+  auto admin = CreateAdminPListDictionaryArgument(&session_);
+  admin->set("WoLEnable", cf::str("True"));
+  ASSERT_TRUE(WriteAdminPlistDictionaryArgument(&session_, admin.get()));
+  EXPECT_NE(context_.adminPlistTimeStamp, 0u);
+  EXPECT_TRUE(cf::equal(CreateAdminPlistZTDictionary(cf::str("71K-3").get(), cf::str("Orbita_71K_3").get())
+                            ->value("WoLEnable"),
+                        cf::str("True").get()));
+}
+
+TEST_F(PreferencesTest, TwoPlugInsKeepBothStamps) {
+  auto d = CreateUserPListDictionaryArgument(&session_);
+  ASSERT_TRUE(WriteUserPlistDictionaryArgument(&session_, d.get()));
+  context_.pluginName = cf::str("OrbitaFinishingPDE");
+  d = CreateUserPListDictionaryArgument(&session_);
+  ASSERT_TRUE(WriteUserPlistDictionaryArgument(&session_, d.get()));
+  auto file = readBack(userFile());
+  ASSERT_TRUE(file);
+  EXPECT_NE(file->getAs<cf::Number>("LastUpdated.OrbitaPDE"), nullptr);
+  EXPECT_NE(file->getAs<cf::Number>("LastUpdated.OrbitaFinishingPDE"), nullptr);
+}
+
+TEST_F(PreferencesTest, TimeStampReads) {
+  auto d = cf::MutableDictionary::create();
+  EXPECT_EQ(GetTimeStampFromDictionary(&session_, d.get()), 0u);
+  d->set("LastUpdated.OrbitaPDE", cf::str("3600"));
+  EXPECT_EQ(GetTimeStampFromDictionary(&session_, d.get()), 0u);  // a string is no stamp
+  d->set("LastUpdated.OrbitaPDE", cf::Number::create(int64_t{0x1'2345'6789}));
+  EXPECT_EQ(GetTimeStampFromDictionary(&session_, d.get()), 0x2345'6789u);  // low 32 bits
+  EXPECT_EQ(GetTimeStampFromDictionary(&session_, nullptr), 0u);
+}
+
+TEST_F(PreferencesTest, InterruptedWriteKeepsOldFile) {
+  auto d = CreateUserPListDictionaryArgument(&session_);
+  d->set("Value", cf::str("old"));
+  ASSERT_TRUE(WriteUserPlistDictionaryArgument(&session_, d.get()));
+  d->set("Value", cf::str("new"));
+  sys::testing::failNextRenames(1);
+  EXPECT_FALSE(WriteUserPlistDictionaryArgument(&session_, d.get()));
+  auto file = readBack(userFile());
+  ASSERT_TRUE(file);
+  EXPECT_TRUE(cf::equal(file->get("Value"), cf::str("old").get()));
+  int files = 0;
+  for (auto& e : std::filesystem::directory_iterator(userFolder_)) files += e.is_regular_file();
+  EXPECT_EQ(files, 1);  // no temporary left behind
+}
+
+TEST_F(PreferencesTest, WritesWithoutAFileFail) {
+  context_.printQueueName.reset();
+  auto d = cf::MutableDictionary::create();
+  EXPECT_FALSE(WriteUserPlistDictionaryArgument(&session_, d.get()));
+  EXPECT_TRUE(d->contains("LastUpdated.OrbitaPDE"));  // stamped all the same
+  EXPECT_FALSE(WriteAdminPlistDictionaryArgument(&session_, d.get()));
+  EXPECT_FALSE(WriteZTDictionaryToPlistFile(nullptr, cf::str(userFile()).get()));
+}
+
+TEST_F(PreferencesTest, AdminWritability) {
+  auto key = cf::str("71K-3");
+  auto queue = cf::str("Orbita_71K_3");
+  EXPECT_TRUE(IsAdminPListWritable(key.get(), queue.get()));
+  EXPECT_FALSE(std::filesystem::exists(adminFile()));  // the probe leaves nothing behind
+
+  writeText(adminFile(), "<plist/>");
+  EXPECT_TRUE(IsAdminPListWritable(key.get(), queue.get()));
+  EXPECT_TRUE(std::filesystem::exists(adminFile()));
+
+  std::filesystem::remove_all(root_ + "/Library/Preferences");
+  EXPECT_FALSE(IsAdminPListWritable(key.get(), queue.get()));
+  EXPECT_FALSE(IsAdminPListWritable(key.get(), cf::str(std::string(300, 'q')).get()));  // path over 255 bytes
+}
+
+}  // namespace
