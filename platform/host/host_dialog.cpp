@@ -1,0 +1,190 @@
+#include "host/host_dialog.h"
+
+#include <iconv.h>
+
+#include <cstring>
+
+#include "cf/array.h"
+#include "cf/dictionary.h"
+#include "cf/plist.h"
+#include "printcore/cups_ppd.h"
+#include "printcore/notification.h"
+#include "sys/system.h"
+
+namespace host {
+
+void PPDCloser::operator()(ppd_file_t* ppd) const {
+  if (ppd) ppdClose(ppd);
+}
+
+bool readQueues(std::vector<Queue>& queues, std::string& error) {
+  queues.clear();
+  const std::string path = sys::resolve(kQueuesPath);
+  cf::Ref<cf::Object> root = cf::plist::readFile(path);
+  auto* d = cf::dyn<cf::Dictionary>(root);
+  if (!d) {
+    error = "cannot read the queue configuration " + path;
+    return false;
+  }
+  auto* list = d->getAs<cf::Array>("Queues");
+  if (!list) {
+    error = "the queue configuration " + path + " has no \"Queues\" array";
+    return false;
+  }
+  for (const auto& item : list->items()) {
+    auto* q = cf::dyn<cf::Dictionary>(item.get());
+    auto* name = q ? q->getAs<cf::String>("Name") : nullptr;
+    if (!name || name->empty()) {
+      error = "a queue of " + path + " has no \"Name\"";
+      return false;
+    }
+    Queue out{name->utf8(), {}, {}};
+    if (auto* uri = q->getAs<cf::String>("DeviceURI")) out.deviceURI = uri->utf8();
+    if (auto* ppd = q->getAs<cf::String>("PPD")) out.ppd = ppd->utf8();
+    queues.push_back(std::move(out));
+  }
+  return true;
+}
+
+// ---- callback
+
+pc::PMPrintSession Callback::printSession() {
+  ++sessionCalls_;
+  return dialog_ ? dialog_->session() : nullptr;
+}
+
+pc::PMPrintSettings Callback::printSettings() {
+  return dialog_ && offersSettings_ ? dialog_->printSettings() : nullptr;
+}
+
+pc::PMPageFormat Callback::pageFormat() { return dialog_ && offersSettings_ ? dialog_->pageFormat() : nullptr; }
+
+ppd_file_t* Callback::ppdFile() { return dialog_ && offersPPD_ ? dialog_->ppd() : nullptr; }
+
+// ---- dialog
+
+namespace {
+
+// The PPD's display texts in UTF-8, from its declared encoding.
+std::string toUTF8(const ppd_file_t* ppd, const char* text) {
+  if (!text) return {};
+  const char* enc = ppd->lang_encoding ? ppd->lang_encoding : "";
+  const char* from = nullptr;
+  if (!strcmp(enc, "ISOLatin1")) from = "ISO-8859-1";
+  else if (!strcmp(enc, "ISOLatin2")) from = "ISO-8859-2";
+  else if (!strcmp(enc, "ISOLatin5")) from = "ISO-8859-5";
+  else if (!strcmp(enc, "JIS83-RKSJ")) from = "SHIFT_JIS";
+  else if (!strcmp(enc, "WindowsANSI")) from = "CP1252";
+  if (!from) return text;
+  iconv_t cd = iconv_open("UTF-8", from);
+  if (cd == reinterpret_cast<iconv_t>(-1)) return text;
+  std::string in(text), out(in.size() * 4 + 4, '\0');
+  char* ip = in.data();
+  char* op = out.data();
+  size_t il = in.size(), ol = out.size();
+  size_t r = iconv(cd, &ip, &il, &op, &ol);
+  iconv_close(cd);
+  if (r == static_cast<size_t>(-1)) return text;
+  out.resize(out.size() - ol);
+  return out;
+}
+
+std::vector<cf::Ref<pc::Paper>> papersOf(ppd_file_t* ppd) {
+  std::vector<cf::Ref<pc::Paper>> papers;
+  ppd_option_t* option = ppdFindOption(ppd, "PageSize");
+  for (int i = 0; i < ppd->num_sizes; ++i) {
+    const ppd_size_t& s = ppd->sizes[i];
+    if (s.width <= 0 || s.length <= 0) continue;  // the custom size has no fixed sheet
+    ppd_choice_t* c = option ? ppdFindChoice(option, s.name) : nullptr;
+    pc::PMRect margins{s.length - s.top, s.left, s.bottom, s.width - s.right};
+    papers.push_back(pc::Paper::create(s.name, c ? toUTF8(ppd, c->text) : std::string(), s.width, s.length, margins));
+  }
+  return papers;
+}
+
+}  // namespace
+
+std::unique_ptr<Dialog> Dialog::open(std::string_view queueName, std::string& error) {
+  std::vector<Queue> queues;
+  if (!readQueues(queues, error)) return nullptr;
+  if (queues.empty()) {
+    error = "no print queue is configured in " + sys::resolve(kQueuesPath);
+    return nullptr;
+  }
+  if (queueName.empty()) return open(queues.front(), error);
+  for (const auto& q : queues)
+    if (q.name == queueName) return open(q, error);
+  error = "no print queue named \"" + std::string(queueName) + "\" in " + sys::resolve(kQueuesPath);
+  return nullptr;
+}
+
+std::unique_ptr<Dialog> Dialog::open(const Queue& queue, std::string& error) {
+  if (queue.ppd.empty()) {
+    error = "the print queue \"" + queue.name + "\" has no PPD";
+    return nullptr;
+  }
+  const std::string path = sys::resolve(queue.ppd);
+  PPDHandle ppd(ppdOpenFile(path.c_str()));
+  if (!ppd) {
+    int line = 0;
+    ppd_status_t st = ppdLastError(&line);
+    error = "cannot open the PPD " + path + " of the print queue \"" + queue.name + "\": " + ppdErrorString(st) +
+            " (line " + std::to_string(line) + ")";
+    return nullptr;
+  }
+  ppdMarkDefaults(ppd.get());
+
+  std::unique_ptr<Dialog> d(new Dialog);
+  d->queue_ = queue;
+  d->papers_ = papersOf(ppd.get());
+  d->ppd_ = std::move(ppd);
+  d->printer_ = pc::Printer::create(queue.name, queue.deviceURI, path, d->papers_);
+  d->session_ = pc::PrintSession::create();
+  d->session_->setCurrentPrinter(d->printer_);
+  pc::SetPPDRefInSession(d->session_.get(), d->ppd_.get());
+  d->settings_ = pc::PrintSettings::create();
+  d->settings_->setCopies(1);
+  d->settings_->setCollate(true);
+  d->pageFormat_ = pc::PageFormat::create();
+  ppd_choice_t* marked = ppdFindMarkedChoice(d->ppd_.get(), "PageSize");
+  if (!marked || !d->setDocumentPaper(marked->choice)) {
+    if (!d->papers_.empty()) d->setDocumentPaper(d->papers_.front()->name()->utf8());
+  }
+  d->syncPageFormat();
+  d->callback_ = cf::make<Callback>();
+  d->callback_->dialog_ = d.get();
+  return d;
+}
+
+Dialog::~Dialog() {
+  // Panels may still hold the callback; it must not reach a closed PPD.
+  if (callback_) callback_->dialog_ = nullptr;
+  if (session_) pc::SetPPDRefInSession(session_.get(), nullptr);
+}
+
+void Dialog::syncPageFormat() { settings_->setPageFormat(*pageFormat_); }
+
+bool Dialog::setDocumentPaper(std::string_view pageSize) {
+  for (const auto& p : papers_) {
+    if (p->name()->equals(pageSize)) {
+      pageFormat_->setPaper(p);
+      syncPageFormat();
+      return true;
+    }
+  }
+  return false;
+}
+
+bool Dialog::setOrientation(pc::PMOrientation orientation) {
+  if (!pageFormat_->setOrientation(orientation)) return false;
+  syncPageFormat();
+  return true;
+}
+
+bool Dialog::changeDestinationPaper(std::string_view pageSize) {
+  if (!setDocumentPaper(pageSize)) return false;
+  pc::postDestinationPaperDidChange(session_.get());
+  return true;
+}
+
+}  // namespace host
