@@ -1,0 +1,241 @@
+#include "ppd/ppd_option.h"
+
+#include <algorithm>
+#include <cstring>
+#include <new>
+
+#include "ppd/ppd_encoding.h"
+#include "ppd/ppd_lookup.h"
+#include "ppd/ppd_private.h"
+#include "printcore/cups_ppd.h"
+
+namespace {
+
+using zt::detail::convertedSetting;
+
+bool startsWith(const char* s, const char* prefix) { return std::strncmp(s, prefix, std::strlen(prefix)) == 0; }
+
+bool endsWith(const char* s, const char* suffix) {
+  size_t n = std::strlen(s), m = std::strlen(suffix);
+  return n >= m && std::memcmp(s + n - m, suffix, m) == 0;
+}
+
+bool equalsIgnoringCase(const cf::String* a, const cf::String* b) {
+  return a && b && a->compareCaseInsensitive(*b) == 0;
+}
+
+// Bounded copy into a fixed, zero-terminated field.
+template <size_t N>
+void copyField(char (&field)[N], const char* text, size_t maxChars) {
+  size_t n = text ? std::min(std::strlen(text), std::min(maxChars, N - 1)) : 0;
+  if (n) std::memcpy(field, text, n);
+  field[n] = '\0';
+}
+
+// libcups keeps choice counts as int; the record counts in 16 bits.
+int16_t choiceCount(const ppd_option_t* o) {
+  return static_cast<int16_t>(std::clamp(o->num_choices, 0, 32767));
+}
+
+cf::Ref<cf::String> choiceAlias(ZTSession* session, const cf::String* optionKey, const cf::String* choiceKey,
+                                const ppd_choice_t& c, zt::TextEncoding enc) {
+  cf::String* device = convertedSetting(session, optionKey, choiceKey, 2);
+  if (!device) return zt::decodeText(c.text, enc);
+  if (!endsWith(c.choice, "_2nd")) return cf::Ref<cf::String>(device);
+  cf::Ref<cf::String> suffix = zt::detail::coreString(session, "2ndValueName");
+  if (!suffix) return nullptr;
+  return cf::String::create(device->utf8() + suffix->utf8());
+}
+
+bool isHiddenMedia(ZTSession* session, const cf::String* optionKey, const cf::String* choiceKey, const char* choice) {
+  if (!startsWith(choice, "CustomMedia")) return false;
+  cf::String* cst = convertedSetting(session, optionKey, choiceKey, 1);
+  static const cf::Ref<cf::String> noSetting = cf::str("NoSetting");
+  return equalsIgnoringCase(cst, noSetting.get());
+}
+
+bool setup(PPDUIOption* record, ppd_file_t* ppd, const char* keyword, ZTSession* session) {
+  ppd_option_t* o = ppdFindOption(ppd, keyword);
+  if (!o || o->num_choices < 1) return false;
+  zt::TextEncoding enc;
+  GetCFStringEncodingFromPPD(ppd, &enc);
+  ClearPPDUIOption(record);
+  record->choices.reserve(static_cast<size_t>(choiceCount(o)));
+  record->keyword = cf::String::create(o->keyword);
+  record->alias = zt::decodeText(o->text, enc);
+  record->conflicted = 0;
+  int exactCur = -1, prefixCur = -1, def = -1;
+  ppd_choice_t* marked = ppdFindMarkedChoice(ppd, o->keyword);
+  for (int i = 0; i < choiceCount(o); ++i) {
+    const ppd_choice_t& c = o->choices[i];
+    if (!std::strcmp(c.choice, kPPDCustomProfileChoice)) continue;
+    int index = static_cast<int>(record->choices.size());
+    PPDUIChoice& rec = record->choices.emplace_back();
+    rec.key = cf::String::create(c.choice);
+    rec.owner = record;
+    rec.alias = choiceAlias(session, record->keyword.get(), rec.key.get(), c, enc);
+    rec.hidden = isHiddenMedia(session, record->keyword.get(), rec.key.get(), c.choice);
+    if (!std::strcmp(c.choice, o->defchoice)) def = index;
+    if (marked) {
+      // The marked choice is found by prefix (a marked "Custom.WxH" size is the "Custom" choice);
+      // an exact keyword wins over any prefix, whatever the order of the choices.
+      if (!std::strcmp(marked->choice, c.choice))
+        exactCur = index;
+      else if (startsWith(marked->choice, c.choice))
+        prefixCur = index;
+    }
+  }
+  record->numChoices = static_cast<int16_t>(record->choices.size());
+  record->defIndex = static_cast<int16_t>(def < 0 ? 0 : def);
+  int cur = exactCur >= 0 ? exactCur : prefixCur;
+  record->curIndex = static_cast<int16_t>(cur < 0 ? record->defIndex : cur);
+  if (!std::strcmp(keyword, "PageSize")) SetupPPDPageSize(record, ppd);
+  return true;
+}
+
+}  // namespace
+
+PPDUIOption::~PPDUIOption() = default;
+
+bool SetupPPDUIOption(PPDUIOption* record, ppd_file_t* ppd, const char* keyword, ZTSession* session) {
+  if (!record || !ppd || !keyword) return false;
+  try {
+    if (setup(record, ppd, keyword, session)) return true;
+  } catch (const std::bad_alloc&) {
+  }
+  ClearPPDUIOption(record);
+  return false;
+}
+
+bool SetupPPDUIOptionWithCFKey(PPDUIOption* record, ppd_file_t* ppd, const cf::String* keyword,
+                               ZTSession* session) {
+  std::string key;
+  if (!zt::detail::keywordToC(keyword, 40, key)) return false;
+  return SetupPPDUIOption(record, ppd, key.c_str(), session);
+}
+
+PPDUIOption* CreatePPDUIOption(ppd_file_t* ppd, const char* keyword, ZTSession* session) {
+  if (!ppd || !keyword) return nullptr;
+  ppd_option_t* o = ppdFindOption(ppd, keyword);
+  if (!o || o->num_choices < 1) return nullptr;
+  auto* record = new (std::nothrow) PPDUIOption;
+  if (!record) return nullptr;
+  if (!SetupPPDUIOption(record, ppd, keyword, session)) {
+    delete record;
+    return nullptr;
+  }
+  return record;
+}
+
+PPDUIOption* CreatePPDUIOptionWithCFKey(ppd_file_t* ppd, const cf::String* keyword, ZTSession* session) {
+  std::string key;
+  if (!zt::detail::keywordToC(keyword, 40, key)) return nullptr;
+  return CreatePPDUIOption(ppd, key.c_str(), session);
+}
+
+void ClearPPDUIOption(PPDUIOption* record) {
+  if (!record) return;
+  record->keyword.reset();
+  record->alias.reset();
+  record->choices.clear();
+  record->choices.shrink_to_fit();
+  record->numChoices = 0;
+}
+
+void DeletePPDUIOption(PPDUIOption* record) {
+  if (!record) return;
+  ClearPPDUIOption(record);
+  delete record;
+}
+
+bool PPDUIOptionAppendItemsWithStrings(PPDUIOption* record, int32_t count, const cf::String* const* keys,
+                                       const cf::String* const* aliases) {
+  if (!record || count <= 0 || !keys) return true;
+  try {
+    for (int32_t i = 0; i < count; ++i) {
+      const cf::String* key = keys[i];
+      if (!key) continue;
+      bool present = std::any_of(record->choices.begin(), record->choices.end(),
+                                 [&](const PPDUIChoice& c) { return equalsIgnoringCase(c.key.get(), key); });
+      if (present) continue;
+      if (record->choices.size() >= 32767) return false;
+      PPDUIChoice& c = record->choices.emplace_back();
+      c.key = cf::Ref<cf::String>(const_cast<cf::String*>(key));
+      const cf::String* alias = aliases ? aliases[i] : nullptr;
+      c.alias = alias ? cf::Ref<cf::String>(const_cast<cf::String*>(alias)) : cf::str("");
+      c.owner = record;
+      record->numChoices = static_cast<int16_t>(record->choices.size());
+    }
+  } catch (const std::bad_alloc&) {
+    record->numChoices = static_cast<int16_t>(record->choices.size());
+    return false;
+  }
+  return true;
+}
+
+bool SetupPPDPageSize(PPDUIOption* record, ppd_file_t* ppd) {
+  static const cf::Ref<cf::String> pageSize = cf::str("PageSize");
+  if (!record || !ppd || !equalsIgnoringCase(record->keyword.get(), pageSize.get())) return false;
+  if (record->numChoices != ppd->num_sizes || static_cast<size_t>(record->numChoices) != record->choices.size())
+    return false;
+  try {
+    for (int i = 0; i < record->numChoices; ++i) {
+      PPDUIChoice& c = record->choices[static_cast<size_t>(i)];
+      // Choice i goes with size i; should the PPD list its sizes in another order, the size of the
+      // same name is taken so that a paper never gets another paper's dimensions.
+      const ppd_size_t* size = &ppd->sizes[i];
+      if (c.key && !c.key->equals(size->name)) {
+        for (int j = 0; j < ppd->num_sizes; ++j)
+          if (c.key->equals(ppd->sizes[j].name)) {
+            size = &ppd->sizes[j];
+            break;
+          }
+      }
+      if (!c.paperInfo) c.paperInfo = std::make_unique<PPDPaperInfo>();
+      *c.paperInfo = {size->width, size->length, size->top, size->left, size->bottom, size->right};
+    }
+  } catch (const std::bad_alloc&) {
+    return false;
+  }
+  return true;
+}
+
+bool SetupPPDUIOptionTiny(PPDUIOptionTiny* record, ppd_file_t* ppd, const char* keyword) {
+  if (!record || !ppd || !keyword) return false;
+  ppd_option_t* o = ppdFindOption(ppd, keyword);
+  if (!o || o->num_choices < 1 || !o->keyword[0] || !o->text[0]) return false;
+  try {
+    record->choices.assign(static_cast<size_t>(choiceCount(o)), PPDUIChoiceTiny{});
+  } catch (const std::bad_alloc&) {
+    return false;
+  }
+  copyField(record->keyword, o->keyword, 41);
+  copyField(record->text, o->text, 123);
+  record->numChoices = choiceCount(o);
+  ppd_choice_t* marked = ppdFindMarkedChoice(ppd, o->keyword);
+  int def = -1, exactCur = -1, prefixCur = -1;
+  for (int i = 0; i < record->numChoices; ++i) {
+    const ppd_choice_t& c = o->choices[i];
+    PPDUIChoiceTiny& t = record->choices[static_cast<size_t>(i)];
+    copyField(t.key, c.choice, 41);
+    copyField(t.text, c.text, 123);
+    t.owner = record;
+    if (!std::strcmp(c.choice, o->defchoice)) def = i;
+    if (marked) {
+      if (!std::strcmp(marked->choice, c.choice))
+        exactCur = i;
+      else if (startsWith(marked->choice, c.choice))
+        prefixCur = i;
+    }
+  }
+  record->defIndex = static_cast<int16_t>(def < 0 ? 0 : def);
+  int cur = exactCur >= 0 ? exactCur : prefixCur;
+  record->curIndex = static_cast<int16_t>(cur < 0 ? record->defIndex : cur);
+  return true;
+}
+
+void ClearPPDUIOptionTiny(PPDUIOptionTiny* record) {
+  if (!record) return;
+  record->choices.clear();
+  record->choices.shrink_to_fit();
+}

@@ -1,0 +1,27 @@
+// What the option records need of the session: the convert dictionary, the bundle's "Core"
+// strings and the host's PPD handle.
+#pragma once
+
+#include <string_view>
+
+#include "cf/string.h"
+#include "ppd/ppd_option.h"
+
+namespace zt::detail {
+
+// The convert dictionary's entry for (ticket key, ticket value): mode 1 "CSTValue", mode 2
+// "DeviceName". Borrowed; null when absent or without a session.
+cf::String* convertedSetting(ZTSession* session, const cf::String* key, const cf::String* value, int mode);
+// The "Core" string for the key; null when the bundle has none (a look-up answering its own key).
+cf::Ref<cf::String> coreString(ZTSession* session, const char* key);
+// The host's open PPD, or null.
+ppd_file_t* sessionPPD(ZTSession* session);
+
+// A string keyword as a UTF-8 C string of at most maxBytes bytes; false when longer or absent.
+bool keywordToC(const cf::String* keyword, size_t maxBytes, std::string& out);
+// Text as an ASCII C string of at most maxChars characters; false otherwise.
+bool textToASCII(const cf::String* text, size_t maxChars, std::string& out);
+// Borrowed C text as an ASCII string; null when it holds other bytes.
+cf::Ref<cf::String> asciiString(const char* text);
+
+}  // namespace zt::detail
