@@ -38,6 +38,7 @@ namespace rt {
 
 class Bundle;
 
+// The owner is a shared object held by a Ref elsewhere (references to it are counted).
 // The objects a load made. Top-level objects are kept alive by this record (the owner's
 // outlets keep what they point at); drop it when the owner holds what it needs.
 struct LoadedDescription {
