@@ -69,7 +69,7 @@ cf::Ref<cf::String> EncodeStoredValue(const cf::String* keyName, const cf::Strin
   if (!value) return nullptr;
   std::string utf8 = value->normalizedNFC()->utf8();
   SecureBytes plain(utf8.size());
-  std::memcpy(plain.data(), utf8.data(), utf8.size());
+  if (!utf8.empty()) std::memcpy(plain.data(), utf8.data(), utf8.size());
   detail::wipe(utf8.data(), utf8.size());
   if (plain.size() > kMaxPlainValueBytes) return cf::str("");
 

@@ -1,0 +1,154 @@
+#include "secret/secret_field.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <random>
+#include <string>
+
+#include "cipher_fixture.h"
+
+namespace {
+
+using zt::DecodeStoredValue;
+using zt::EncodeStoredValue;
+using zt::SecretSelection;
+
+class StoredValue : public ::testing::Test {
+ protected:
+  std::unique_ptr<zt::CipherKeys> keys = testfix::keys();
+  SecretSelection plain{};
+  SecretSelection aes{true, zt::kEncryptAES, 3, 7, keys.get()};
+  SecretSelection des{true, zt::kEncryptDES, 4, 7, keys.get()};
+
+  static std::string enc(const SecretSelection& s, const std::string& v, const cf::String* custom = nullptr,
+                         const char* key = "Password") {
+    auto r = EncodeStoredValue(cf::str(key).get(), cf::str(v).get(), custom, s);
+    return r ? r->utf8() : "<null>";
+  }
+  static std::string dec(const SecretSelection& s, const std::string& stored, const cf::String* custom = nullptr,
+                         const char* key = "Password") {
+    return DecodeStoredValue(cf::str(key).get(), cf::str(stored).get(), custom, s)->utf8();
+  }
+};
+
+TEST_F(StoredValue, HexadecimalDigits) {
+  char out[16];
+  const uint8_t bytes[] = {0x1A, 0x2B, 0x00, 0xFF};
+  EXPECT_EQ(ZTCStringEncode(bytes, out, 4), 8u);
+  EXPECT_STREQ(out, "1A2B00FF");
+  EXPECT_EQ(ZTCStringEncode(nullptr, out, 4), 0u);
+
+  uint8_t back[8];
+  EXPECT_EQ(ZTCStringDecode("1A2B00FF", back, 8), 4u);
+  EXPECT_EQ(std::memcmp(back, bytes, 4), 0);
+  EXPECT_EQ(back[4], 0);
+  EXPECT_EQ(ZTCStringDecode("1A2", back, 3), 0u);
+  EXPECT_EQ(ZTCStringDecode(nullptr, back, 2), 0u);
+  // Nothing but the pairing rule: lower-case letters give other bytes, never an error.
+  EXPECT_EQ(ZTCStringDecode("ab", back, 2), 1u);
+  EXPECT_EQ(back[0], uint8_t(16 * ('a' - 0x37) + ('b' - 0x37)));
+}
+
+TEST_F(StoredValue, PlainKeysAreOnlyDigits) {
+  EXPECT_EQ(enc(plain, "AB"), "4142");
+  EXPECT_EQ(dec(plain, "4142"), "AB");
+  EXPECT_EQ(enc(plain, ""), "");
+  EXPECT_EQ(EncodeStoredValue(cf::str("K").get(), nullptr, nullptr, plain), nullptr);
+  // A secret key of a model without encryption, too.
+  SecretSelection none{true, 0, 3, 7, keys.get()};
+  EXPECT_EQ(enc(none, "AB"), "4142");
+  EXPECT_EQ(dec(none, "4142"), "AB");
+  // A decomposed accent is stored composed.
+  EXPECT_EQ(enc(plain, "e\xCC\x81"), "C3A9");
+}
+
+TEST_F(StoredValue, AesLengthsAndRoundTrip) {
+  const struct {
+    size_t bytes, digits;
+  } cases[] = {{0, 32}, {1, 32}, {15, 32}, {16, 64}, {17, 64}, {2048, 4128}};
+  for (const auto& c : cases) {
+    std::string v(c.bytes, 'k');
+    std::string stored = enc(aes, v);
+    EXPECT_EQ(stored.size(), c.digits) << c.bytes;
+    EXPECT_EQ(dec(aes, stored), v) << c.bytes;
+  }
+  EXPECT_EQ(enc(aes, std::string(2049, 'k')), "");
+  std::string text = "p\xC3\xA4ss w\xE2\x82\xAC rd";
+  EXPECT_EQ(dec(aes, enc(aes, text)), text);
+  EXPECT_NE(enc(aes, "secret"), enc(plain, "secret"));
+}
+
+TEST_F(StoredValue, DesLengthsAndCuts) {
+  for (const std::string& v : {std::string("1"), std::string("12345678"), std::string(64, 'x')}) {
+    std::string stored = enc(des, v);
+    EXPECT_EQ(stored.size(), 144u) << v;
+    EXPECT_EQ(dec(des, stored), v);
+  }
+  EXPECT_EQ(enc(des, ""), "");
+  EXPECT_EQ(dec(des, enc(des, "ab+cd")), "ab");
+  EXPECT_EQ(dec(des, enc(des, std::string(70, 'y'))), std::string(64, 'y'));
+}
+
+// The custom key replaces the key table for AES, except for the custom key's own value.
+TEST_F(StoredValue, CustomKey) {
+  auto custom = cf::str("an administrator key of some length");
+  auto shortKey = cf::str("short");
+  std::string withCustom = enc(aes, "1234", custom.get());
+  EXPECT_NE(withCustom, enc(aes, "1234"));
+  EXPECT_EQ(dec(aes, withCustom, custom.get()), "1234");
+  EXPECT_NE(dec(aes, withCustom), "1234");
+  EXPECT_EQ(dec(aes, enc(aes, "1234", shortKey.get()), shortKey.get()), "1234");
+  // Only the first 20 bytes count.
+  auto sameStart = cf::str("an administrator key with another end");
+  EXPECT_EQ(dec(aes, withCustom, sameStart.get()), "1234");
+
+  const char* own = zt::kCustomAESKeyInfo;
+  EXPECT_EQ(enc(aes, "k", custom.get(), own), enc(aes, "k", nullptr, own));
+  EXPECT_EQ(dec(aes, enc(aes, "k", nullptr, own), custom.get(), own), "k");
+  // An empty custom key is no key.
+  EXPECT_EQ(enc(aes, "1234", cf::str("").get()), enc(aes, "1234"));
+}
+
+TEST_F(StoredValue, SecretWithoutCipherSettingsFails) {
+  SecretSelection noKeys{true, zt::kEncryptAES, 3, 7, nullptr};
+  EXPECT_EQ(enc(noKeys, "1234"), "");
+  EXPECT_EQ(dec(noKeys, enc(aes, "1234")), "");
+}
+
+// Malformed stored texts give the empty string, never a crash or a read out of bounds.
+TEST_F(StoredValue, MalformedStoredTexts) {
+  const std::string good = enc(aes, "hello");
+  const struct {
+    const char* what;
+    std::string text;
+  } cases[] = {
+      {"empty", ""},
+      {"odd length", good.substr(0, 31)},
+      {"non-ASCII", "\xC3\xA9" + good.substr(2)},
+      {"over-long", std::string(zt::kMaxStoredTextChars + 2, '0')},
+      {"partial block", good.substr(0, 30)},
+      {"not hex", std::string(32, 'Z')},
+  };
+  for (const auto& sel : {aes, des})
+    for (const auto& c : cases) EXPECT_EQ(dec(sel, c.text), "") << c.what;
+  EXPECT_EQ(dec(plain, std::string(zt::kMaxStoredTextChars + 2, '4')), "");
+  EXPECT_EQ(dec(plain, "FF"), "") << "not UTF-8";
+  EXPECT_EQ(dec(plain, "410042"), "A") << "cut at the first NUL";
+
+  // Random digit strings: whatever they decrypt to is empty or valid text, never more than
+  // what was given.
+  std::mt19937 rng(71);
+  const char* digits = "0123456789ABCDEF";
+  for (int i = 0; i < 400; ++i) {
+    std::string t(2 * (1 + rng() % 80), '0');
+    for (auto& ch : t) ch = digits[rng() % 16];
+    for (const auto& sel : {aes, des}) {
+      std::string v = dec(sel, t);
+      EXPECT_TRUE(cf::isValidUTF8(v));
+      EXPECT_LE(v.size(), std::max<size_t>(t.size() / 2, 64));
+    }
+  }
+}
+
+}  // namespace
