@@ -50,3 +50,11 @@ cf::Ref<cf::String> DecodeStoredValue(const cf::String* keyName, const cf::Strin
                                       const cf::String* customKey, const SecretSelection& selection);
 
 }  // namespace zt
+
+// The same for a panel: the key is secret when the model's encryption targets hold it; the
+// cipher, key id and model id are the model's (core context); the key tables come from the
+// "Cipher" section of the driver settings. customKey: the administrator's custom AES key, or null.
+cf::Ref<cf::String> MyCFStringCreateCopyWithEncodeArgument(const cf::String* keyName, const cf::String* value,
+                                                           const cf::String* customKey, ZTSession* session);
+cf::Ref<cf::String> MyCFStringCreateCopyWithDecodeArgument(const cf::String* keyName, const cf::String* stored,
+                                                           const cf::String* customKey, ZTSession* session);

@@ -3,10 +3,13 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <filesystem>
 #include <random>
 #include <string>
 
 #include "cipher_fixture.h"
+#include "frame/core_context.h"
+#include "sys/system.h"
 
 namespace {
 
@@ -151,4 +154,87 @@ TEST_F(StoredValue, MalformedStoredTexts) {
   }
 }
 
+// A panel's encoder: the target keys, cipher and ids of its core context, the key tables from the
+// driver settings the context holds.
+class PanelStoredValue : public ::testing::Test {
+ protected:
+  PDECoreContext context{};
+  ZTSession session{};
+
+  void SetUp() override {
+    session.Context = &context;
+    context.encryptTargetKeys = cf::Array::create({cf::str("Password"), cf::str(zt::kCustomAESKeyInfo)});
+    context.encryptType = zt::kEncryptAES;
+    context.encryptKeyID = 3;
+    context.encryptModelID = 7;
+    context.mDriverSettings = cf::Dictionary::create({{"Cipher", testfix::cipherSection()}});
+  }
+  std::string enc(const char* key, const char* value, const cf::String* custom = nullptr) {
+    auto r = MyCFStringCreateCopyWithEncodeArgument(cf::str(key).get(), cf::str(value).get(), custom, &session);
+    return r ? r->utf8() : "<null>";
+  }
+  std::string dec(const char* key, const std::string& stored, const cf::String* custom = nullptr) {
+    return MyCFStringCreateCopyWithDecodeArgument(cf::str(key).get(), cf::str(stored).get(), custom, &session)->utf8();
+  }
+};
+
+TEST_F(PanelStoredValue, SecretKeysFollowTheModel) {
+  auto keys = testfix::keys();
+  SecretSelection aes{true, zt::kEncryptAES, 3, 7, keys.get()};
+  std::string stored = enc("Password", "1234");
+  EXPECT_EQ(stored, EncodeStoredValue(cf::str("Password").get(), cf::str("1234").get(), nullptr, aes)->utf8());
+  EXPECT_EQ(dec("Password", stored), "1234");
+  EXPECT_EQ(enc("UserName", "AB"), "4142");
+  EXPECT_EQ(dec("UserName", "4142"), "AB");
+  EXPECT_EQ(MyCFStringCreateCopyWithEncodeArgument(cf::str("Password").get(), nullptr, nullptr, &session), nullptr);
+
+  auto custom = cf::str("custom administrator key");
+  std::string withCustom = enc("Password", "1234", custom.get());
+  EXPECT_NE(withCustom, stored);
+  EXPECT_EQ(dec("Password", withCustom, custom.get()), "1234");
+
+  context.encryptType = zt::kEncryptDES;
+  EXPECT_EQ(enc("Password", "1234").size(), 144u);
+  EXPECT_EQ(dec("Password", enc("Password", "1234")), "1234");
+
+  // No session: nothing is secret.
+  EXPECT_EQ(MyCFStringCreateCopyWithEncodeArgument(cf::str("Password").get(), cf::str("AB").get(), nullptr, nullptr)->utf8(),
+            "4142");
+}
+
+// Unusable cipher settings make secret values fail (empty) and say which setting, never a value.
+TEST_F(PanelStoredValue, BrokenCipherSettingsFailAndAreLogged) {
+  auto broken = testfix::cipherSection();
+  broken->remove("DESKeyOrder");
+  context.mDriverSettings = cf::Dictionary::create({{"Cipher", broken}});
+  std::vector<std::string> lines;
+  sys::setLogSink([&](const std::string& l) { lines.push_back(l); });
+  EXPECT_EQ(enc("Password", "hunter2"), "");
+  EXPECT_EQ(enc("UserName", "AB"), "4142");
+  sys::setLogSink({});
+  ASSERT_EQ(lines.size(), 1u);
+  EXPECT_NE(lines[0].find("DESKeyOrder"), std::string::npos);
+  EXPECT_EQ(lines[0].find("hunter2"), std::string::npos);
+}
+
+// Without settings in the context, the driver settings file under the file-system root is read.
+TEST_F(PanelStoredValue, ReadsTheShippedDriverSettingsUnderTheRoot) {
+  char dir[] = "/tmp/zt-secret-XXXXXX";
+  ASSERT_NE(mkdtemp(dir), nullptr);
+  const std::string rel = "/Library/Printers/ORBITA/71K-3/Plist";
+  ASSERT_TRUE(sys::makeFolders(std::string(dir) + rel));
+  std::string bytes;
+  ASSERT_TRUE(sys::readFile(std::string(ZT_TEST_DIR) + "/../../driver" + rel + "/PDEDriverSettings.plist", bytes));
+  ASSERT_TRUE(sys::writeFileAtomically(std::string(dir) + rel + "/PDEDriverSettings.plist", bytes));
+  const std::string oldRoot = sys::root();
+  sys::setRoot(dir);
+  context.mDriverSettings.reset();
+  std::string stored = enc("Password", "1234");
+  EXPECT_EQ(stored.size(), 32u);
+  EXPECT_EQ(dec("Password", stored), "1234");
+  sys::setRoot(oldRoot);
+  std::filesystem::remove_all(dir);
+}
+
 }  // namespace
+
