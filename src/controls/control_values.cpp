@@ -1,6 +1,7 @@
 #include "controls/control_values.h"
 
 #include "controls/control_table.h"
+#include "ui/notification_center.h"  // text_field.h and table_view.h use its Notification
 #include "ui/button.h"
 #include "ui/matrix.h"
 #include "ui/popup_button.h"

@@ -90,8 +90,15 @@ cf::Ref<cf::String> CoreJobTicketGetPpdAliasArgument(const cf::String* key, ZTSe
   if (!ppd || !key) return nullptr;
   cf::String* value = nullptr;
   cf::Ref<cf::String> alias;
-  if (PDECustomGetJobTicketPPDDict(session, key, &value) == 0 && value)
-    alias = PDECustomGetPPDAliasItem(key, value, ppd, session);
+  if (PDECustomGetJobTicketPPDDict(session, key, &value) == 0 && value) {
+    // "MediaType-<tray>" holds a choice of the "MediaType" option: the tray's paper.
+    static const cf::Ref<cf::String> mediaType = cf::str("MediaType");
+    const cf::String* option = key;
+    if (!ppdFindOption(ppd, key->c_str()) && key->utf8().size() > 10 &&
+        cf::String::create(key->utf8().substr(0, 10))->compareCaseInsensitive(*cf::str("MediaType-")) == 0)
+      option = mediaType.get();
+    alias = PDECustomGetPPDAliasItem(option, value, ppd, session);
+  }
   FreePPDReference(ppd);
   return alias;
 }
