@@ -64,7 +64,7 @@ TEST_F(TicketTest, PPDDictWithTrayLookUp) {
   setTray("Tray2", loaded);
   auto noType = cf::MutableDictionary::create();
   settings().setValue("MediaType", cf::str("Plain"));
-  settings().setValue("MediaType-Tray3", cf::Boolean::trueValue());
+  settings().setValue("MediaType-Tray3", cf::Ref<cf::Object>(cf::Boolean::trueValue()));
   settings().setValue("Fold", cf::Number::create(3));
 
   struct Case {
@@ -85,8 +85,8 @@ TEST_F(TicketTest, PPDDictWithTrayLookUp) {
       {"Absent", -1, nullptr},
   };
   for (const auto& c : cases) {
-    cf::String* out = cf::str("untouched").get();
-    cf::Ref<cf::String> keep(out);
+    cf::Ref<cf::String> keep = cf::str("untouched");
+    cf::String* out = keep.get();
     int32_t st = PDECustomGetJobTicketPPDDict(&session_, cf::str(c.key).get(), &out);
     EXPECT_EQ(st, c.status) << c.key;
     if (c.value)
@@ -113,8 +113,8 @@ TEST_F(TicketTest, PPDDictWithoutPrintSettingsLogs) {
 
 TEST_F(TicketTest, TypedReads) {
   settings().setValue("Copies", cf::Number::create(7));
-  settings().setValue("Flag", cf::Boolean::trueValue());
-  settings().setValue("Off", cf::Boolean::falseValue());
+  settings().setValue("Flag", cf::Ref<cf::Object>(cf::Boolean::trueValue()));
+  settings().setValue("Off", cf::Ref<cf::Object>(cf::Boolean::falseValue()));
   settings().setValue("Text", cf::str("12"));
   struct Case {
     const char* key;
@@ -153,8 +153,8 @@ TEST_F(TicketTest, TypedReads) {
 TEST_F(TicketTest, RootReadAndCompare) {
   settings().setValue("Binding", cf::str("Left"));
   settings().setValue("Fold", cf::Number::create(1));
-  cf::String* out = cf::str("x").get();
-  cf::Ref<cf::String> keep(out);
+  cf::Ref<cf::String> keep = cf::str("x");
+  cf::String* out = keep.get();
   EXPECT_EQ(PDECustomGetJobTicketPPDDictRoot(&session_, cf::str("Binding").get(), &out), 0);
   EXPECT_EQ(out->utf8(), "Left");
   EXPECT_EQ(PDECustomGetJobTicketPPDDictRoot(&session_, cf::str("Fold").get(), &out), 0);
