@@ -11,6 +11,7 @@ using Args = std::vector<std::string>;
 // Each returns the process exit status: 0 success, 1 failure (with a message on stderr),
 // 2 a usage error.
 int plistCommand(const Args& args);
+int uiCommand(const Args& args);
 int ticketCommand(const Args& args);
 int textCommand(const Args& args);
 int secretCommand(const Args& args);

@@ -37,6 +37,7 @@ struct Entry {
 // The subcommands, in the order the help lists them.
 const Entry kCommands[] = {
     {"plist", plistCommand, "plist canon IN OUT | plist get FILE KEYPATH"},
+    {"ui-demo", uiCommand, "ui-demo OUT.png [--script ACTIONS] [--bundle DIR]"},
     {"ticket", ticketCommand, "ticket dump [--root DIR] [--queue NAME] [--settings FILE]"},
     {"text", textCommand, "text check TYPE TEXT [--budget N]"},
     {"secret", secretCommand, "secret encode|decode [--root DIR] [--queue NAME] KEY VALUE"},
