@@ -229,12 +229,12 @@ class BinaryReader {
     uint8_t marker = b_[pos++];
     uint8_t hi = marker >> 4;
     if (hi == 0xA || hi == 0xC || hi == 0xD) {
-      uint64_t n;
-      count(pos, marker & 0x0F, n);
+      uint64_t n = 0;
+      if (!count(pos, marker & 0x0F, n)) n = 0;
       if (hi == 0xD) n *= 2;
       for (uint64_t i = 0; i < n && total < cap; ++i) {
-        uint64_t r;
-        ref(pos + i * refSize_, r);
+        uint64_t r = 0;
+        if (!ref(pos + i * refSize_, r)) break;
         total += treeSize(r);
       }
     }

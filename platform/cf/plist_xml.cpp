@@ -163,6 +163,43 @@ class Reader {
 
   Ref<Object> run(std::span<const uint8_t> bytes) {
     if (bytes.size() > static_cast<size_t>(std::numeric_limits<int>::max())) return nullptr;
+    xmlParserCtxtPtr ctxt = context();
+    if (!ctxt) return nullptr;
+    ctxt->userData = this;
+    // Our own depth and size limits apply, so libxml2's lower depth cap is lifted; no network,
+    // no DTD loading, no entity substitution.
+    xmlCtxtUseOptions(ctxt, XML_PARSE_NONET | XML_PARSE_HUGE | XML_PARSE_NOWARNING | XML_PARSE_NOERROR);
+    ctxt_ = ctxt;
+    int rc = xmlParseChunk(ctxt, reinterpret_cast<const char*>(bytes.data()), static_cast<int>(bytes.size()), 1);
+    bool wellFormed = ctxt->wellFormed;
+    if (ctxt->myDoc) {
+      xmlFreeDoc(ctxt->myDoc);
+      ctxt->myDoc = nullptr;
+    }
+    ctxt->userData = nullptr;
+    if (rc != 0 || !wellFormed || failed_ || !stack_.empty() || !root_) return nullptr;
+    return std::move(root_);
+  }
+
+ private:
+  static Reader* self(void* ctx) { return static_cast<Reader*>(ctx); }
+
+  // One parser context per thread, reset for each document: setting one up costs more than
+  // parsing a small preference file.
+  struct Cached {
+    xmlParserCtxtPtr ctxt = nullptr;
+    ~Cached() {
+      if (ctxt) xmlFreeParserCtxt(ctxt);
+    }
+  };
+
+  static xmlParserCtxtPtr context() {
+    thread_local Cached cached;
+    if (cached.ctxt) {
+      if (xmlCtxtResetPush(cached.ctxt, nullptr, 0, nullptr, nullptr) == 0) return cached.ctxt;
+      xmlFreeParserCtxt(cached.ctxt);
+      cached.ctxt = nullptr;
+    }
     xmlSAXHandler h;
     std::memset(&h, 0, sizeof h);
     h.initialized = XML_SAX2_MAGIC;
@@ -172,22 +209,9 @@ class Reader {
     h.cdataBlock = &Reader::onText;
     h.reference = &Reader::onReference;
     h.serror = &Reader::onStructuredError;
-    xmlParserCtxtPtr ctxt = xmlCreatePushParserCtxt(&h, this, nullptr, 0, nullptr);
-    if (!ctxt) return nullptr;
-    // Our own depth and size limits apply, so libxml2's lower depth cap is lifted; no network,
-    // no DTD loading, no entity substitution.
-    xmlCtxtUseOptions(ctxt, XML_PARSE_NONET | XML_PARSE_HUGE | XML_PARSE_NOWARNING | XML_PARSE_NOERROR);
-    ctxt_ = ctxt;
-    int rc = xmlParseChunk(ctxt, reinterpret_cast<const char*>(bytes.data()), static_cast<int>(bytes.size()), 1);
-    bool wellFormed = ctxt->wellFormed;
-    if (ctxt->myDoc) xmlFreeDoc(ctxt->myDoc);
-    xmlFreeParserCtxt(ctxt);
-    if (rc != 0 || !wellFormed || failed_ || !stack_.empty() || !root_) return nullptr;
-    return std::move(root_);
+    cached.ctxt = xmlCreatePushParserCtxt(&h, nullptr, nullptr, 0, nullptr);
+    return cached.ctxt;
   }
-
- private:
-  static Reader* self(void* ctx) { return static_cast<Reader*>(ctx); }
 
   void fail() {
     if (!failed_) {
@@ -255,7 +279,7 @@ class Reader {
       inLeaf_ = false;
       if (leaf_ == Tag::Key) {
         Frame& f = stack_.back();
-        f.key = text_;
+        f.key.swap(text_);
         f.haveKey = true;
         return;
       }

@@ -90,7 +90,7 @@ size_t byteOffsetOf(std::string_view s, int64_t index16) {
   size_t i = 0;
   int64_t u = 0;
   while (i < s.size() && u < index16) {
-    char32_t cp;
+    char32_t cp = 0;
     decodeUTF8(s, i, cp);
     u += cp >= 0x10000 ? 2 : 1;
   }

@@ -111,7 +111,9 @@ std::string formatUnix(double unix, int offsetSeconds, bool iso) {
   char buf[96];
   int hh = static_cast<int>(rem / 3600), mm = static_cast<int>(rem / 60 % 60), ss = static_cast<int>(rem % 60);
   if (iso) {
-    std::snprintf(buf, sizeof buf, "%04lld-%02u-%02uT%02d:%02d:%02dZ", static_cast<long long>(y), m, d, hh, mm, ss);
+    // Years before 1 get a sign and keep four digits, so the reader takes them back.
+    std::snprintf(buf, sizeof buf, "%s%04lld-%02u-%02uT%02d:%02d:%02dZ", y < 0 ? "-" : "",
+                  static_cast<long long>(y < 0 ? -y : y), m, d, hh, mm, ss);
   } else {
     int off = offsetSeconds / 60;
     std::snprintf(buf, sizeof buf, "%04lld-%02u-%02u %02d:%02d:%02d %c%02d%02d", static_cast<long long>(y), m, d,
@@ -147,7 +149,7 @@ std::optional<double> Date::parseISO8601(std::string_view s) {
   bool neg = false;
   if (p < s.size() && (s[p] == '-' || s[p] == '+')) neg = s[p++] == '-';
   size_t yEnd = s.find('-', p);
-  if (yEnd == std::string_view::npos || yEnd - p < 4 || yEnd - p > 6) return std::nullopt;
+  if (yEnd == std::string_view::npos || yEnd - p < 4 || yEnd - p > 10) return std::nullopt;
   int64_t y, mo, d, h, mi, se;
   if (!digits(s, p, yEnd - p, y)) return std::nullopt;
   if (neg) y = -y;
