@@ -14,6 +14,7 @@ int plistCommand(const Args& args);
 int uiCommand(const Args& args);
 int ticketCommand(const Args& args);
 int textCommand(const Args& args);
+int modelCheckCommand(const Args& args);
 int secretCommand(const Args& args);
 
 // Finds "--name VALUE" in the arguments, removing both; empty when absent.

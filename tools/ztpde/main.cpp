@@ -40,6 +40,7 @@ const Entry kCommands[] = {
     {"ui-demo", uiCommand, "ui-demo OUT.png [--script ACTIONS] [--bundle DIR]"},
     {"ticket", ticketCommand, "ticket dump [--root DIR] [--queue NAME] [--settings FILE]"},
     {"text", textCommand, "text check TYPE TEXT [--budget N]"},
+    {"model-check", modelCheckCommand, "model-check [--root DIR] [--queue NAME | --all]"},
     {"secret", secretCommand, "secret encode|decode [--root DIR] [--queue NAME] KEY VALUE"},
 };
 

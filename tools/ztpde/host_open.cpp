@@ -1,0 +1,74 @@
+#include "host_open.h"
+
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+
+#include "sys/system.h"
+
+namespace ztpde {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+bool isDriverRoot(const fs::path& p) {
+  std::error_code ec;
+  return fs::is_regular_file(p / "etc/cups/queues.plist", ec);
+}
+
+}  // namespace
+
+std::string sampleDriverRoot() {
+  std::error_code ec;
+  fs::path exe = fs::read_symlink("/proc/self/exe", ec);
+  if (!ec) {
+    // build/<dir>/bin/ztpde in a checkout; <prefix>/bin/ztpde next to <prefix>/share/ztpde/driver.
+    for (fs::path dir = exe.parent_path(); !dir.empty() && dir != dir.root_path(); dir = dir.parent_path()) {
+      if (isDriverRoot(dir / "driver")) return (dir / "driver").string();
+      if (isDriverRoot(dir / "share/ztpde/driver")) return (dir / "share/ztpde/driver").string();
+    }
+  }
+#ifdef ZT_SOURCE_DIR
+  if (isDriverRoot(fs::path(ZT_SOURCE_DIR) / "driver")) return (fs::path(ZT_SOURCE_DIR) / "driver").string();
+#endif
+  return {};
+}
+
+bool applyRootOption(Args& args, std::string& error) {
+  std::string root = takeOption(args, "--root");
+  if (root.empty()) {
+    const char* env = std::getenv("ZT_ROOT");
+    if (env && *env) return true;  // sys already uses it
+    root = sampleDriverRoot();
+    if (root.empty()) {
+      error = "no sample driver tree found; give --root DIR";
+      return false;
+    }
+  }
+  std::error_code ec;
+  if (!fs::is_directory(root, ec)) {
+    error = "the root " + root + " is not a folder";
+    return false;
+  }
+  sys::setRoot(fs::absolute(root, ec).string());
+  return true;
+}
+
+std::unique_ptr<HostPanel> openHostPanel(const std::string& queue, std::string& error, const char* pluginName) {
+  auto panel = std::make_unique<HostPanel>();
+  panel->dialog = host::Dialog::open(queue, error);
+  if (!panel->dialog) return nullptr;
+  panel->context.ZTSession.object = panel->dialog->callback();
+  panel->context.ZTSession.Context = &panel->context.coreContext;
+  PDECoreInitializeContext(&panel->context.coreContext, cf::str(pluginName).get());
+  return panel;
+}
+
+std::unique_ptr<HostPanel> openHostPanel(Args& args, std::string& error, const char* pluginName) {
+  if (!applyRootOption(args, error)) return nullptr;
+  return openHostPanel(takeOption(args, "--queue"), error, pluginName);
+}
+
+}  // namespace ztpde

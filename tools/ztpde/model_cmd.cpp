@@ -1,0 +1,84 @@
+// ztpde model-check [--root DIR] [--queue NAME | --all]: what the core context learns of a print
+// queue: whether its model is supported and served, its ticket key, the queue name, the
+// encryption fields and the initial view state.
+#include <cstdio>
+
+#include "cf/array.h"
+#include "command.h"
+#include "host_open.h"
+#include "printcore/cups_ppd.h"
+#include "sys/system.h"
+
+namespace ztpde {
+
+namespace {
+
+const char* orNone(const cf::String* s) { return s ? s->c_str() : "(none)"; }
+
+int checkOne(HostPanel& panel) {
+  ZTSession* s = panel.session();
+  PDECoreOnInitialize(s);
+  ppd_file_t* ppd = panel.dialog->ppd();
+  int32_t row = -1;
+  bool supported = MyPPDModelIsSupported(ppd->manufacturer, ppd->modelname, &row);
+  std::printf("queue: %s\n", panel.dialog->queue().name.c_str());
+  std::printf("  PPD: %s\n", sys::resolve(panel.dialog->queue().ppd).c_str());
+  std::printf("  manufacturer: %s\n", ppd->manufacturer ? ppd->manufacturer : "(none)");
+  std::printf("  model: %s\n", ppd->modelname ? ppd->modelname : "(none)");
+  std::printf("  supported: %s\n", supported ? "yes" : "no");
+  std::printf("  enabled for %s: %s\n", orNone(PDECoreGetPluginNameArgument(s)),
+              PDECoreGetPrintQueueNameArgument(s) ? "yes" : "no");
+  std::printf("  ticket key: %s\n", orNone(PDECoreGetPPDProductNameArgument(s)));
+  std::printf("  print queue name: %s\n", orNone(PDECoreGetPrintQueueNameArgument(s)));
+  std::printf("  encryption: type %d, key id %d, model id %d\n", PDECoreGetEncryptionTypeArgument(s),
+              PDECoreGetEncryptionKeyIDArgument(s), PDECoreGetEncryptionModelIDArgument(s));
+  std::printf("  encryption target keys:");
+  if (const cf::Array* keys = panel.core()->encryptTargetKeys.get()) {
+    for (const auto& k : keys->items())
+      if (auto* ks = cf::dyn<cf::String>(k.get())) std::printf(" %s", ks->c_str());
+  } else {
+    std::printf(" (none)");
+  }
+  std::printf("\n  initial view state: %d\n", panel.core()->mainFrame.initialViewState);
+  PDECoreOnTerminate(s);
+  MyPListReleaseRootTmpDictionary(s);
+  return 0;
+}
+
+}  // namespace
+
+int modelCheckCommand(const Args& in) {
+  Args args = in;
+  std::string error;
+  bool all = takeFlag(args, "--all");
+  if (!applyRootOption(args, error)) {
+    std::fprintf(stderr, "ztpde model-check: %s\n", error.c_str());
+    return 1;
+  }
+  std::string queue = takeOption(args, "--queue");
+  if (!args.empty() || (all && !queue.empty())) {
+    std::fprintf(stderr, "usage: ztpde model-check [--root DIR] [--queue NAME | --all]\n");
+    return 2;
+  }
+  std::vector<std::string> names{queue};
+  if (all) {
+    std::vector<host::Queue> queues;
+    if (!host::readQueues(queues, error)) {
+      std::fprintf(stderr, "ztpde model-check: %s\n", error.c_str());
+      return 1;
+    }
+    names.clear();
+    for (const auto& q : queues) names.push_back(q.name);
+  }
+  for (const auto& name : names) {
+    auto panel = openHostPanel(name, error);
+    if (!panel) {
+      std::fprintf(stderr, "ztpde model-check: %s\n", error.c_str());
+      return 1;
+    }
+    checkOne(*panel);
+  }
+  return 0;
+}
+
+}  // namespace ztpde
