@@ -142,3 +142,23 @@ TEST(HostDialog, CallbackOutlivingTheDialogAnswersNull) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(HostDialog, PaperTextsAreConvertedFromThePPDEncoding) {
+  zttest::DriverRoot root;
+  std::filesystem::remove(root.file(zttest::kQueue71));
+  std::filesystem::copy_file(std::string(ZT_SOURCE_DIR) + "/driver/test-ppds/orbita-sjis.ppd", root.file(zttest::kQueue71));
+  std::string error;
+  auto dialog = host::Dialog::open("Orbita_71K_3", error);
+  ASSERT_TRUE(dialog) << error;
+  auto printer = dialog->printer();
+  const Paper* a4 = printer->paperNamed("A4");
+  ASSERT_NE(a4, nullptr);
+  EXPECT_EQ(a4->localizedName()->utf8(), "\xEF\xBC\xA1\xEF\xBC\x94");  // full-width "A4"
+  const Paper* letter = printer->paperNamed("Letter");
+  ASSERT_NE(letter, nullptr);
+  EXPECT_EQ(letter->localizedName()->utf8(), "\xE3\x83\xAC\xE3\x82\xBF\xE3\x83\xBC");
+}
+
+}  // namespace

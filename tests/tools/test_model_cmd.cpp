@@ -1,0 +1,68 @@
+// ztpde model-check, run as a driver developer runs it.
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <string>
+
+namespace {
+
+struct Result {
+  int status;
+  std::string out;
+};
+
+Result run(const std::string& args) {
+  Result r{-1, {}};
+  FILE* p = popen((std::string(ZTPDE_TOOL) + " model-check " + args + " 2>&1").c_str(), "r");
+  if (!p) return r;
+  char buf[4096];
+  size_t n;
+  while ((n = fread(buf, 1, sizeof buf, p)) > 0) r.out.append(buf, n);
+  int st = pclose(p);
+  r.status = WIFEXITED(st) ? WEXITSTATUS(st) : -1;
+  return r;
+}
+
+const std::string kSample = std::string(ZT_SOURCE_DIR) + "/driver";
+
+TEST(ModelCheckCommand, BothSampleModelsAreSupported) {
+  Result r = run("--root '" + kSample + "' --all");
+  ASSERT_EQ(r.status, 0) << r.out;
+  EXPECT_NE(r.out.find("queue: Orbita_71K_3"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("ticket key: 71K-3"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("ticket key: 74K-3"), std::string::npos) << r.out;
+  EXPECT_EQ(r.out.find("supported: no"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("initial view state: 1"), std::string::npos) << r.out;
+}
+
+TEST(ModelCheckCommand, DefaultsToTheSampleTreeAndItsFirstQueue) {
+  Result r = run("");
+  ASSERT_EQ(r.status, 0) << r.out;
+  EXPECT_NE(r.out.find("queue: Orbita_71K_3"), std::string::npos) << r.out;
+  EXPECT_EQ(r.out.find("Orbita_74K_3"), std::string::npos) << r.out;
+}
+
+TEST(ModelCheckCommand, FailuresExitOneWithAMessage) {
+  char tmpl[] = "/tmp/zt-model-cmd-XXXXXX";
+  std::filesystem::path empty = mkdtemp(tmpl);
+  struct Case {
+    std::string args;
+    const char* message;
+  };
+  const Case cases[] = {
+      {"--root '" + kSample + "' --queue Nope", "no print queue named \"Nope\""},
+      {"--root '" + empty.string() + "'", "cannot read the queue configuration"},
+      {"--root /nonexistent-zt-root", "is not a folder"},
+  };
+  for (const auto& c : cases) {
+    Result r = run(c.args);
+    EXPECT_EQ(r.status, 1) << c.args << "\n" << r.out;
+    EXPECT_NE(r.out.find(c.message), std::string::npos) << c.args << "\n" << r.out;
+  }
+  EXPECT_EQ(run("--bogus").status, 2);
+  std::filesystem::remove_all(empty);
+}
+
+}  // namespace
