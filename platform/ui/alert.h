@@ -8,6 +8,7 @@
 #include <functional>
 #include <vector>
 
+#include "ui/button.h"
 #include "ui/window.h"
 
 namespace ui {

@@ -90,6 +90,9 @@ class Application : public Responder {
   // Sends an action: to the target, or along the responder chain when it is null. False when
   // nobody answered.
   bool sendAction(std::string_view action, Responder* target, cf::Object* sender);
+  // Who would perform the action: the target when it answers, else the first answerer along
+  // the responder chain; null when nobody does.
+  Responder* targetForAction(std::string_view action, Responder* target) const;
   void sendEvent(const Event& e);
 
   // The top-level loop in the default mode until stop(); the reaper applies (timeout < 0: the
@@ -144,24 +147,21 @@ class Application : public Responder {
   friend class Window;
   friend struct ModalSession;
   Application();
+  ~Application() override;
   void windowOrdered(Window* w, bool in);
   void windowClosing(Window* w);
   void setKeyWindow(Window* w);
   void setMainWindow(Window* w);
   void pickNewKeyWindow(Window* closing);
-  bool pass(RunLoopMode mode);
+  int64_t finishModal(ModalSession* s);
+  bool reapIfStuck(ModalSession* s, bool progressed);
 
-  struct Modal {
-    Window* window;
-    int64_t code;
-    bool stopped;
-  };
   ApplicationDelegate* delegate_ = nullptr;
   bool active_ = true;
   std::vector<cf::Ref<Window>> windows_;  // front to back
   Window* key_ = nullptr;
   Window* main_ = nullptr;
-  std::vector<Modal> modalStack_;
+  std::vector<ModalSession*> modalStack_;  // innermost last
   std::vector<std::unique_ptr<ModalSession>> sessions_;
   std::atomic<bool> stopRequested_{false};
   std::atomic<int32_t> workers_{0};

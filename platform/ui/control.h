@@ -129,11 +129,11 @@ class Control : public View {
   virtual void setStringValue(const cf::String* s);
   cf::Object* objectValue() const;
   virtual void setObjectValue(cf::Object* v);
-  int64_t integerValue() const;
+  virtual int64_t integerValue() const;
   virtual void setIntegerValue(int64_t v);
   int32_t intValue() const { return static_cast<int32_t>(integerValue()); }
   void setIntValue(int32_t v) { setIntegerValue(v); }
-  double doubleValue() const;
+  virtual double doubleValue() const;
   virtual void setDoubleValue(double v);
 
   const Font& font() const;

@@ -144,7 +144,9 @@ class PopUpButton : public Button {
   void setAutoenablesItems(bool a) { menu_->setAutoenablesItems(a); }
 
   // The value of a pop-up is the selected index.
+  int64_t integerValue() const override { return selected_; }
   void setIntegerValue(int64_t v) override { selectItemAtIndex(v); }
+  cf::Ref<cf::String> stringValue() const override;
 
   // The user's choice of an item: the menu is updated first; a disabled, hidden or separator
   // item cannot be chosen. On success the item is selected, its own action (if any) is sent,

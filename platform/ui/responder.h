@@ -20,6 +20,7 @@
 namespace ui {
 
 class Window;
+class Notification;
 
 // Unicode values the key events use for the arrow and function keys.
 namespace keys {

@@ -70,6 +70,7 @@ class ScrollView : public View {
 
  private:
   void layout();
+  cf::Ref<View> clip_;
   cf::Ref<View> document_;
   cf::Ref<Scroller> vScroller_, hScroller_;
   bool hasV_ = false, hasH_ = false;

@@ -14,7 +14,8 @@ class Stepper : public Control {
   const char* className() const override { return kClassName; }
 
   // Values are kept within minimum and maximum.
-  double doubleValue() const { return value_; }
+  double doubleValue() const override { return value_; }
+  int64_t integerValue() const override { return static_cast<int64_t>(value_); }
   void setDoubleValue(double v) override;
   void setIntegerValue(int64_t v) override { setDoubleValue(static_cast<double>(v)); }
   double increment() const { return increment_; }

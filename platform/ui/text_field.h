@@ -177,6 +177,8 @@ class TextField : public Control, public TextViewDelegate {
   // Ends it; false when textShouldEndEditing refuses.
   bool resignFirstResponder() override;
   void mouseDown(const Event& e) override;
+  // Typing while editing: characters go to the field editor, Backspace deletes.
+  void keyDown(const Event& e) override;
 
   // TextViewDelegate: the defaults forward to the field's delegate.
   bool textShouldBeginEditing(FieldEditor* editor) override;

@@ -6,6 +6,7 @@
 #include <functional>
 #include <string>
 
+#include "ui/responder.h"
 #include "ui/run_loop.h"
 
 namespace ui {

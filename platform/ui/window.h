@@ -151,6 +151,7 @@ class Window : public Responder {
 
  private:
   friend class Application;
+  friend class TextField;
   void postAndTell(const char* name, void (WindowDelegate::*fn)(Notification*));
   void makeTitleButtons();
 

@@ -1,0 +1,228 @@
+#include "ui/render.h"
+
+#include <cmath>
+
+#include "sys/system.h"
+#include "ui/button.h"
+#include "ui/control.h"
+#include "ui/window.h"
+
+namespace ui {
+
+static void setColor(cairo_t* cr, Color c) { cairo_set_source_rgba(cr, c.r, c.g, c.b, c.a); }
+
+void Painter::save() { cairo_save(cr_); }
+void Painter::restore() { cairo_restore(cr_); }
+void Painter::translate(double dx, double dy) { cairo_translate(cr_, dx, dy); }
+void Painter::clip(Rect r) {
+  cairo_rectangle(cr_, r.x, r.y, r.width, r.height);
+  cairo_clip(cr_);
+}
+
+void Painter::fillRect(Rect r, Color c) {
+  if (r.width <= 0 || r.height <= 0) return;
+  setColor(cr_, c);
+  cairo_rectangle(cr_, r.x, r.y, r.width, r.height);
+  cairo_fill(cr_);
+}
+
+void Painter::strokeRect(Rect r, Color c, double w) {
+  setColor(cr_, c);
+  cairo_set_line_width(cr_, w);
+  cairo_rectangle(cr_, r.x, r.y, r.width, r.height);
+  cairo_stroke(cr_);
+}
+
+static void roundedPath(cairo_t* cr, Rect r, double rad) {
+  rad = std::min({rad, r.width / 2, r.height / 2});
+  cairo_new_sub_path(cr);
+  cairo_arc(cr, r.x + r.width - rad, r.y + rad, rad, -M_PI / 2, 0);
+  cairo_arc(cr, r.x + r.width - rad, r.y + r.height - rad, rad, 0, M_PI / 2);
+  cairo_arc(cr, r.x + rad, r.y + r.height - rad, rad, M_PI / 2, M_PI);
+  cairo_arc(cr, r.x + rad, r.y + rad, rad, M_PI, 3 * M_PI / 2);
+  cairo_close_path(cr);
+}
+
+void Painter::fillRoundedRect(Rect r, double rad, Color c) {
+  if (r.width <= 0 || r.height <= 0) return;
+  setColor(cr_, c);
+  roundedPath(cr_, r, rad);
+  cairo_fill(cr_);
+}
+
+void Painter::strokeRoundedRect(Rect r, double rad, Color c, double w) {
+  if (r.width <= 0 || r.height <= 0) return;
+  setColor(cr_, c);
+  cairo_set_line_width(cr_, w);
+  roundedPath(cr_, {r.x + 0.5, r.y + 0.5, r.width - 1, r.height - 1}, rad);
+  cairo_stroke(cr_);
+}
+
+void Painter::fillCircle(Point p, double rad, Color c) {
+  setColor(cr_, c);
+  cairo_new_sub_path(cr_);
+  cairo_arc(cr_, p.x, p.y, rad, 0, 2 * M_PI);
+  cairo_fill(cr_);
+}
+
+void Painter::strokeCircle(Point p, double rad, Color c, double w) {
+  setColor(cr_, c);
+  cairo_set_line_width(cr_, w);
+  cairo_new_sub_path(cr_);
+  cairo_arc(cr_, p.x, p.y, rad, 0, 2 * M_PI);
+  cairo_stroke(cr_);
+}
+
+void Painter::line(Point a, Point b, Color c, double w) {
+  setColor(cr_, c);
+  cairo_set_line_width(cr_, w);
+  cairo_move_to(cr_, a.x, a.y);
+  cairo_line_to(cr_, b.x, b.y);
+  cairo_stroke(cr_);
+}
+
+static void selectFont(cairo_t* cr, const Font& f) {
+  // Every family falls back to the bundled sans face; the toy API resolves it through fontconfig.
+  cairo_select_font_face(cr, "DejaVu Sans", CAIRO_FONT_SLANT_NORMAL,
+                         f.bold ? CAIRO_FONT_WEIGHT_BOLD : CAIRO_FONT_WEIGHT_NORMAL);
+  cairo_set_font_size(cr, f.size > 0 && f.size < 500 ? f.size : 13);
+}
+
+double Painter::textWidth(const std::string& s, const Font& f) const {
+  if (s.empty()) return 0;
+  selectFont(cr_, f);
+  cairo_text_extents_t e;
+  cairo_text_extents(cr_, s.c_str(), &e);
+  return e.x_advance;
+}
+
+// Drops whole UTF-8 characters from the end.
+static void dropLast(std::string& s) {
+  while (!s.empty()) {
+    unsigned char c = static_cast<unsigned char>(s.back());
+    s.pop_back();
+    if ((c & 0xC0) != 0x80) break;
+  }
+}
+
+void Painter::drawText(const std::string& utf8, Rect r, const Font& f, Color c, TextAlignment a) {
+  if (utf8.empty() || r.width <= 0) return;
+  std::string s = utf8;
+  for (char& ch : s)
+    if (ch == '\n' || ch == '\r' || ch == '\t') ch = ' ';
+  double w = textWidth(s, f);
+  if (w > r.width) {
+    while (!s.empty() && textWidth(s + "\u2026", f) > r.width) dropLast(s);
+    s += "\u2026";
+    w = textWidth(s, f);
+  }
+  selectFont(cr_, f);
+  cairo_font_extents_t fe;
+  cairo_font_extents(cr_, &fe);
+  double x = r.x;
+  if (a == TextAlignment::Center) x = r.x + (r.width - w) / 2;
+  else if (a == TextAlignment::Right) x = r.x + r.width - w;
+  double y = r.y + (r.height + fe.ascent - fe.descent) / 2;
+  setColor(cr_, c);
+  cairo_move_to(cr_, x, y);
+  cairo_show_text(cr_, s.c_str());
+}
+
+void Painter::drawImage(const gfx::Image& image, Rect r, double opacity) {
+  if (r.width <= 0 || r.height <= 0 || image.width() <= 0 || image.height() <= 0) return;
+  cairo_save(cr_);
+  cairo_translate(cr_, r.x, r.y);
+  cairo_scale(cr_, r.width / image.width(), r.height / image.height());
+  cairo_set_source_surface(cr_, image.surface(), 0, 0);
+  cairo_pattern_set_filter(cairo_get_source(cr_), CAIRO_FILTER_BILINEAR);
+  cairo_paint_with_alpha(cr_, opacity);
+  cairo_restore(cr_);
+}
+
+static void drawTree(Painter& p, const View* v) {
+  if (!v || v->isHidden()) return;
+  Rect f = v->frame();
+  p.save();
+  p.translate(f.x, f.y);
+  p.clip({0, 0, f.width, f.height});
+  bool grey = p.greyed();
+  if (as<Control>(v) && !v->isEnabled()) p.setGreyed(true);
+  v->draw(p);
+  for (auto& s : v->subviews()) drawTree(p, s.get());
+  p.setGreyed(grey);
+  p.restore();
+}
+
+static cf::Ref<gfx::Image> surfaceImage(int w, int h, const std::function<void(Painter&)>& paint) {
+  if (w <= 0 || h <= 0 || w > 16384 || h > 16384) return {};
+  auto ctx = gfx::BitmapContext::create(w, h, gfx::BitmapContext::Format::RGB);
+  if (!ctx) return {};
+  ctx->clear(gfx::Color::white());
+  Painter p(ctx->cairo());
+  paint(p);
+  return ctx->makeImage();
+}
+
+cf::Ref<gfx::Image> renderView(const View* v) {
+  if (!v) return {};
+  Rect f = v->frame();
+  return surfaceImage(static_cast<int>(std::ceil(f.width)), static_cast<int>(std::ceil(f.height)), [&](Painter& p) {
+    p.fillRect({0, 0, f.width, f.height}, colors::control);
+    p.translate(-f.x, -f.y);
+    drawTree(p, v);
+  });
+}
+
+static void drawWindow(Painter& p, const Window* w) {
+  Rect f = w->frame();
+  double bar = (w->styleMask() & kTitledWindowMask) ? Window::kTitleBarHeight : 0;
+  p.fillRect({0, 0, f.width, f.height}, colors::control);
+  if (bar > 0) {
+    p.fillRect({0, 0, f.width, bar}, w->isKeyWindow() ? Color{0.82, 0.82, 0.84, 1} : Color{0.9, 0.9, 0.9, 1});
+    p.line({0, bar - 0.5}, {f.width, bar - 0.5}, {0.6, 0.6, 0.6, 1});
+    p.drawText(w->title(), {70, 0, f.width - 140, bar}, Font::boldSystemFont(13), colors::text, TextAlignment::Center);
+    static const Color lights[] = {{0.93, 0.33, 0.31, 1}, {0.96, 0.75, 0.2, 1}, {0.35, 0.78, 0.3, 1}};
+    for (int i = 0; i < 3; ++i) {
+      Button* b = w->standardWindowButton(static_cast<WindowButton>(i));
+      if (!b || b->isHidden()) continue;
+      Point c = center(b->frame());
+      p.fillCircle(c, 6, b->isEnabled() ? lights[i] : Color{0.78, 0.78, 0.78, 1});
+      p.strokeCircle(c, 6, {0.5, 0.5, 0.5, 1}, 0.5);
+    }
+  }
+  p.save();
+  p.translate(0, bar);
+  p.clip({0, 0, f.width, f.height - bar});
+  drawTree(p, w->contentView());
+  if (Window* s = w->attachedSheet(); s && s->isVisible()) {
+    Rect sf = s->contentRect();
+    p.save();
+    p.translate((f.width - sf.width) / 2, 0);
+    p.fillRect({-1, 0, sf.width + 2, sf.height + 1}, {0.5, 0.5, 0.5, 1});
+    p.fillRect({0, 0, sf.width, sf.height}, colors::control);
+    p.clip({0, 0, sf.width, sf.height});
+    drawTree(p, s->contentView());
+    p.restore();
+  }
+  p.restore();
+  p.strokeRect({0.5, 0.5, f.width - 1, f.height - 1}, {0.45, 0.45, 0.45, 1});
+}
+
+cf::Ref<gfx::Image> renderWindow(const Window* w) {
+  if (!w) return {};
+  Rect f = w->frame();
+  return surfaceImage(static_cast<int>(std::ceil(f.width)), static_cast<int>(std::ceil(f.height)),
+                      [&](Painter& p) { drawWindow(p, w); });
+}
+
+bool writeViewPNG(const View* v, const std::string& path) {
+  auto img = renderView(v);
+  return img && gfx::writePNG(*img, path);
+}
+
+bool writeWindowPNG(const Window* w, const std::string& path) {
+  auto img = renderWindow(w);
+  return img && gfx::writePNG(*img, path);
+}
+
+}  // namespace ui

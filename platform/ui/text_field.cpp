@@ -1,0 +1,314 @@
+#include "ui/text_field.h"
+
+#include "ui/application.h"
+#include "ui/render.h"
+#include "ui/window.h"
+
+namespace ui {
+
+bool TextViewDelegate::textShouldBeginEditing(FieldEditor*) { return true; }
+void TextViewDelegate::textDidBeginEditing(Notification*) {}
+bool TextViewDelegate::textViewShouldChangeTextInRange(FieldEditor*, cf::Range, const cf::String*) { return true; }
+void TextViewDelegate::textDidChange(Notification*) {}
+bool TextViewDelegate::textShouldEndEditing(FieldEditor*) { return true; }
+void TextViewDelegate::textDidEndEditing(Notification*) {}
+
+bool TextFieldDelegate::controlTextShouldBeginEditing(Control*, FieldEditor*) { return true; }
+bool TextFieldDelegate::controlTextShouldEndEditing(Control*, FieldEditor*) { return true; }
+void TextFieldDelegate::controlTextDidBeginEditing(Notification*) {}
+void TextFieldDelegate::controlTextDidChange(Notification*) {}
+void TextFieldDelegate::controlTextDidEndEditing(Notification*) {}
+
+// ---- field editor
+
+FieldEditor::FieldEditor() : text_(cf::MutableString::create()) {}
+FieldEditor::~FieldEditor() = default;
+
+cf::Ref<cf::String> FieldEditor::string() const { return cf::String::create(text_->utf8()); }
+
+void FieldEditor::setString(const cf::String* s) {
+  text_->setString(s ? s->utf8() : std::string_view());
+  selection_ = {text_->length(), 0};
+}
+
+void FieldEditor::setSelectedRange(cf::Range r) {
+  int64_t n = text_->length();
+  r.location = std::clamp<int64_t>(r.location, 0, n);
+  r.length = std::clamp<int64_t>(r.length, 0, n - r.location);
+  selection_ = r;
+}
+
+bool FieldEditor::shouldChangeTextInRange(cf::Range range, const cf::String* replacement) {
+  if (auto* f = as<TextField>(client_)) {
+    if (!f->isEditable() || !f->isEnabled()) return false;
+    if (!f->beginUserEdit()) return false;
+  }
+  return delegate_ ? delegate_->textViewShouldChangeTextInRange(this, range, replacement) : true;
+}
+
+void FieldEditor::didChangeText() {
+  auto n = Notification::create(kTextDidChangeNotification, this);
+  if (delegate_) delegate_->textDidChange(n.get());
+  NotificationCenter::defaultCenter().postNotification(n.get());
+}
+
+void FieldEditor::replaceCharactersInRange(cf::Range range, const cf::String* text) {
+  int64_t n = text_->length();
+  range.location = std::clamp<int64_t>(range.location, 0, n);
+  range.length = std::clamp<int64_t>(range.length, 0, n - range.location);
+  std::string_view t = text ? std::string_view(text->utf8()) : std::string_view();
+  text_->replace(range, t);
+  selection_ = {range.location + (text ? text->length() : 0), 0};
+}
+
+bool FieldEditor::insertText(const cf::String* text) {
+  cf::Ref<cf::String> keep(const_cast<cf::String*>(text));
+  cf::Range r = rangeForUserTextChange();
+  if (!shouldChangeTextInRange(r, text)) return false;
+  replaceCharactersInRange(r, text);
+  if (client_) client_->setNeedsDisplay();
+  didChangeText();
+  return true;
+}
+
+bool FieldEditor::deleteBackward() {
+  cf::Range r = selection_;
+  if (r.length == 0) {
+    if (r.location == 0) return false;
+    // A surrogate pair goes as one character.
+    int64_t len = 1;
+    char16_t c = text_->characterAt(r.location - 1);
+    if (c >= 0xDC00 && c <= 0xDFFF && r.location >= 2) len = 2;
+    r = {r.location - len, len};
+  }
+  auto empty = cf::str("");
+  if (!shouldChangeTextInRange(r, empty.get())) return false;
+  replaceCharactersInRange(r, empty.get());
+  didChangeText();
+  return true;
+}
+
+// ---- cell
+
+TextFieldCell::TextFieldCell() = default;
+
+void TextFieldCell::drawWithFrame(Painter& p, Rect f, const View* inView) const {
+  bool grey = p.greyed();
+  if (!isEnabled()) p.setGreyed(true);
+  if (bezeled_ || bordered_ || drawsBackground_) p.fillRect(f, drawsBackground_ ? background_ : colors::textBackground);
+  auto* tf = as<TextField>(inView);
+  if (bezeled_ || bordered_) {
+    bool editing = tf && tf->isEditing();
+    p.strokeRect({f.x + 0.5, f.y + 0.5, f.width - 1, f.height - 1},
+                 editing ? colors::selection : p.ink({0.55, 0.55, 0.55, 1}), editing ? 2 : 1);
+  }
+  p.setGreyed(grey);
+  drawInteriorWithFrame(p, f, inView);
+}
+
+void TextFieldCell::drawInteriorWithFrame(Painter& p, Rect f, const View* inView) const {
+  bool grey = p.greyed();
+  if (!isEnabled()) p.setGreyed(true);
+  auto* tf = as<TextField>(inView);
+  cf::Ref<cf::String> s = tf ? tf->stringValue() : stringValue();
+  std::string text = s->utf8();
+  if (secure_) {
+    text.clear();
+    for (int64_t i = 0, n = s->length(); i < n; ++i) text += "\u2022";
+  }
+  Rect r{f.x + 3, f.y, f.width - 6, f.height};
+  if (text.empty() && !placeholder_.empty())
+    p.drawText(placeholder_, r, font(), colors::disabledText, alignment());
+  else
+    p.drawText(text, r, font(), isHighlighted() ? Color{1, 1, 1, 1} : p.ink(textColor_), alignment());
+  p.setGreyed(grey);
+}
+
+cf::Ref<Cell> TextFieldCell::copyCell() const {
+  auto c = cf::make<TextFieldCell>();
+  copyInto(*c);
+  c->textColor_ = textColor_;
+  c->background_ = background_;
+  c->drawsBackground_ = drawsBackground_;
+  c->bordered_ = bordered_;
+  c->bezeled_ = bezeled_;
+  c->editable_ = editable_;
+  c->selectable_ = selectable_;
+  c->secure_ = secure_;
+  c->placeholder_ = placeholder_;
+  return c;
+}
+
+// ---- field
+
+TextField::TextField() = default;
+TextField::TextField(Rect frame, bool editable) : Control(frame) {
+  setEditable(editable);
+  setBezeled(editable);
+  setDrawsBackground(editable);
+}
+TextField::~TextField() {
+  if (editor_ && editor_->client_ == this) {
+    editor_->client_ = nullptr;
+    editor_->delegate_ = nullptr;
+  }
+}
+
+cf::Ref<Cell> TextField::makeCell() const {
+  auto c = cf::make<TextFieldCell>();
+  c->setStringValue(cf::str("").get());
+  return c;
+}
+TextFieldCell* TextField::textFieldCell() const { return static_cast<TextFieldCell*>(cell()); }
+
+cf::Ref<cf::String> TextField::stringValue() const {
+  return editor_ ? editor_->string() : Control::stringValue();
+}
+
+void TextField::setStringValue(const cf::String* s) {
+  Control::setStringValue(s);
+  if (editor_) editor_->setString(s);
+}
+
+Color TextField::textColor() const { return textFieldCell()->textColor(); }
+void TextField::setTextColor(Color c) { textFieldCell()->setTextColor(c); setNeedsDisplay(); }
+Color TextField::backgroundColor() const { return textFieldCell()->backgroundColor(); }
+void TextField::setBackgroundColor(Color c) { textFieldCell()->setBackgroundColor(c); setNeedsDisplay(); }
+bool TextField::drawsBackground() const { return textFieldCell()->drawsBackground(); }
+void TextField::setDrawsBackground(bool d) { textFieldCell()->setDrawsBackground(d); }
+bool TextField::isEditable() const { return textFieldCell()->isEditable(); }
+void TextField::setEditable(bool e) { textFieldCell()->setEditable(e); }
+bool TextField::isSelectable() const { return textFieldCell()->isSelectable(); }
+void TextField::setSelectable(bool s) { textFieldCell()->setSelectable(s); }
+bool TextField::isBordered() const { return textFieldCell()->isBordered(); }
+void TextField::setBordered(bool b) { textFieldCell()->setBordered(b); }
+bool TextField::isBezeled() const { return textFieldCell()->isBezeled(); }
+void TextField::setBezeled(bool b) { textFieldCell()->setBezeled(b); }
+const std::string& TextField::placeholderString() const { return textFieldCell()->placeholderString(); }
+void TextField::setPlaceholderString(std::string p) { textFieldCell()->setPlaceholderString(std::move(p)); }
+
+FieldEditor* TextField::currentEditor() const { return editor_; }
+
+void TextField::selectText() {
+  if (Window* w = window()) {
+    if (w->firstResponder() != this) w->makeFirstResponder(this);
+    if (editor_) editor_->selectAll();
+  }
+}
+
+void TextField::abortEditing() {
+  if (!editor_) return;
+  endSession();
+  if (Window* w = window(); w && w->firstResponder() == this) w->firstResponder_ = nullptr;
+}
+
+bool TextField::acceptsFirstResponder() const {
+  return isSelectable() && isEnabled() && !isHiddenOrHasHiddenAncestor();
+}
+
+bool TextField::becomeFirstResponder() {
+  Window* w = window();
+  if (!w || !acceptsFirstResponder()) return false;
+  FieldEditor* e = w->fieldEditor();
+  e->client_ = this;
+  e->delegate_ = this;
+  e->setString(Control::stringValue().get());
+  e->selectAll();
+  editor_ = e;
+  editBegun_ = false;
+  setNeedsDisplay();
+  return true;
+}
+
+bool TextField::resignFirstResponder() {
+  if (!editor_) return true;
+  if (editBegun_ && !textShouldEndEditing(editor_)) return false;
+  bool begun = editBegun_;
+  FieldEditor* e = editor_;
+  cf::Ref<FieldEditor> keep(e);
+  endSession();
+  if (begun) {
+    auto n = Notification::create(kTextDidEndEditingNotification, e);
+    textDidEndEditing(n.get());
+  }
+  return true;
+}
+
+bool TextField::beginUserEdit() {
+  if (editBegun_) return true;
+  if (!textShouldBeginEditing(editor_)) return false;
+  editBegun_ = true;
+  auto n = Notification::create(kTextDidBeginEditingNotification, editor_);
+  textDidBeginEditing(n.get());
+  return true;
+}
+
+void TextField::endSession() {
+  FieldEditor* e = editor_;
+  if (!e) return;
+  Control::setStringValue(e->string().get());
+  e->client_ = nullptr;
+  e->delegate_ = nullptr;
+  editor_ = nullptr;
+  editBegun_ = false;
+  setNeedsDisplay();
+}
+
+void TextField::mouseDown(const Event&) {}
+
+static cf::Ref<Notification> controlNotice(const char* name, TextField* f, FieldEditor* e) {
+  auto info = cf::MutableDictionary::create();
+  if (e) info->set("FieldEditor", static_cast<cf::Object*>(e));
+  return Notification::create(name, f, info.get());
+}
+
+bool TextField::textShouldBeginEditing(FieldEditor* editor) {
+  return delegate_ ? delegate_->controlTextShouldBeginEditing(this, editor) : true;
+}
+
+void TextField::textDidBeginEditing(Notification*) {
+  auto n = controlNotice(kControlTextDidBeginEditingNotification, this, editor_);
+  if (delegate_) delegate_->controlTextDidBeginEditing(n.get());
+  NotificationCenter::defaultCenter().postNotification(n.get());
+}
+
+bool TextField::textViewShouldChangeTextInRange(FieldEditor*, cf::Range, const cf::String*) { return true; }
+
+void TextField::textDidChange(Notification*) {
+  auto n = controlNotice(kControlTextDidChangeNotification, this, editor_);
+  if (delegate_) delegate_->controlTextDidChange(n.get());
+  NotificationCenter::defaultCenter().postNotification(n.get());
+}
+
+bool TextField::textShouldEndEditing(FieldEditor* editor) {
+  return delegate_ ? delegate_->controlTextShouldEndEditing(this, editor) : true;
+}
+
+void TextField::textDidEndEditing(Notification* in) {
+  auto n = controlNotice(kControlTextDidEndEditingNotification, this,
+                         in ? as<FieldEditor>(in->object()) : nullptr);
+  if (delegate_) delegate_->controlTextDidEndEditing(n.get());
+  NotificationCenter::defaultCenter().postNotification(n.get());
+}
+
+SecureTextField::SecureTextField() { textFieldCell()->setSecure(true); }
+SecureTextField::SecureTextField(Rect frame) : TextField(frame, true) { textFieldCell()->setSecure(true); }
+
+}  // namespace ui
+
+namespace ui {
+
+void TextField::keyDown(const Event& e) {
+  if (!editor_) {
+    Control::keyDown(e);
+    return;
+  }
+  if (e.characters.size() == 1 && e.characters[0] == keys::Backspace) {
+    editor_->deleteBackward();
+    return;
+  }
+  auto s = cf::String::createUTF16(e.characters);
+  editor_->insertText(s.get());
+}
+
+}  // namespace ui
