@@ -88,8 +88,12 @@ cf::Ref<cf::String> EncodeStoredValue(const cf::String* keyName, const cf::Strin
     return hexString(out.data(), n);
   }
   if (plain.size() == 0) return cf::str("");
+  // Only 64 bytes fit; cut before a character rather than through it, so what is kept still
+  // reads back as text.
+  size_t length = plain.size() < kDesValueBytes ? plain.size() : kDesValueBytes;
+  while (length > 0 && length < plain.size() && (plain.data()[length] & 0xC0) == 0x80) --length;
   SecureBytes out(kDesStoredBytes);
-  size_t n = ZTDesEncryption(plain.data(), plain.size(), out.data(), out.size(), 1, uint32_t(sel.encryptKeyID),
+  size_t n = ZTDesEncryption(plain.data(), length, out.data(), out.size(), 1, uint32_t(sel.encryptKeyID),
                              sel.encryptModelID, *sel.keys);
   return hexString(out.data(), n);
 }

@@ -91,6 +91,8 @@ TEST_F(StoredValue, DesLengthsAndCuts) {
   EXPECT_EQ(enc(des, ""), "");
   EXPECT_EQ(dec(des, enc(des, "ab+cd")), "ab");
   EXPECT_EQ(dec(des, enc(des, std::string(70, 'y'))), std::string(64, 'y'));
+  // The cut at 64 bytes falls before a character, not through it.
+  EXPECT_EQ(dec(des, enc(des, std::string(63, 'y') + "\xC3\xA9z")), std::string(63, 'y'));
 }
 
 // The custom key replaces the key table for AES, except for the custom key's own value.
