@@ -4,7 +4,8 @@
 // The records are plain structures, zeroed when the panel is made. The model check
 // (PDECoreOnInitialize) decides which supported model and print queue the panel serves; only
 // after it are the ticket key, the queue name and the encryption fields valid. Owned strings,
-// arrays and dictionaries are held as cf::Ref, so clearing a field releases it.
+// arrays and dictionaries are held as cf::Ref, so clearing a field releases it. Make them by
+// value-initialisation (PluginContext context{}), never by memset.
 #pragma once
 
 #include <cstdint>
@@ -69,8 +70,8 @@ struct PaperViewInfoBlock {
   ui::View* directionArrow;
   ui::View* copiesText;
   ui::View* numFacesText;
-  // The PPD's paper sizes. Held by pointer until the option record's layout is published with
-  // the PPD subsystem; the preview owns it.
+  // The PPD's paper sizes, made and freed by the preview. A pointer rather than the record itself
+  // so that the frame does not depend on the PPD subsystem's build.
   PPDUIOption* ppdPapers;
   uint8_t bRedraw, bNup, bNupLayout, bBooklet, bPoster, bPosterBorder, b2in1, bBorder, bDuplex, bPunch,
       bStaple, bNumOfCopies, bBlank;
@@ -163,7 +164,7 @@ PDECoreContext* PDECoreGetContextArgument(ZTSession* session);
 cf::String* PDECoreGetPluginNameArgument(ZTSession* session);
 cf::String* PDECoreGetPPDProductNameArgument(ZTSession* session);
 cf::String* PDECoreGetPrintQueueNameArgument(ZTSession* session);
-// The PPD's paper sizes of the paper-view block (the preview fills it).
+// The paper-view block's record of the PPD's paper sizes (null until the preview makes it).
 PPDUIOption* PDECoreGetPPDPapers(ZTSession* session);
 bool PDECoreIsInitializedArgument(ZTSession* session);
 bool PDECoreIsEmbededArgument(ZTSession* session);
