@@ -247,7 +247,7 @@ class Reader {
     if (stack_.empty() && root_) return fail();  // a second top-level value
     if (!stack_.empty()) {
       Frame& f = stack_.back();
-      if (f.tag == Tag::Dict && (t == Tag::Key) == f.haveKey) return fail();
+      if (f.tag == Tag::Dict ? (t == Tag::Key) == f.haveKey : t == Tag::Key) return fail();
     } else if (t == Tag::Key) {
       return fail();
     }

@@ -8,6 +8,7 @@
 #include <memory>
 
 #include "cf/format.h"
+#include "runtime/class_registry.h"
 #include "sys/system.h"
 
 namespace zt {
@@ -18,6 +19,16 @@ void ZTDebug::setTitle(const cf::Object* identifier, const cf::String* t) {
   mID = cf::Ref<cf::Object>(const_cast<cf::Object*>(identifier));
   title = cf::Ref<cf::String>(const_cast<cf::String*>(t));
 }
+
+namespace diag {
+
+void registerClasses(rt::Registry& registry) {
+  rt::ClassBuilder<ZTDebug>(rt::frameworkClassName("ZTDebug"), "")
+      .factory([] { return cf::Ref<cf::Object>(ZTDebug::create()); })
+      .add(registry);
+}
+
+}  // namespace diag
 
 }  // namespace zt
 

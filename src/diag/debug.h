@@ -6,6 +6,10 @@
 
 #include "cf/cf.h"
 
+namespace rt {
+class Registry;
+}
+
 namespace zt {
 
 class ZTDebug : public cf::Object {
@@ -28,6 +32,11 @@ class ZTDebug : public cf::Object {
   template <class T, class... A>
   friend cf::Ref<T> cf::make(A&&...);
 };
+
+namespace diag {
+// Registers ZTDebug (under its framework class name) with the object runtime.
+void registerClasses(rt::Registry& registry);
+}  // namespace diag
 
 }  // namespace zt
 

@@ -296,6 +296,7 @@ TEST(PlistReader, HostileInputReadsAsNone) {
       {"HTML", "<html><body>x</body></html>"},
       {"unclosed", "<plist><dict><key>a</key><string>b</string>"},
       {"key without value", "<plist><dict><key>a</key></dict></plist>"},
+      {"key in an array", "<plist><array><key>a</key></array></plist>"},
       {"value without key", "<plist><dict><string>b</string></dict></plist>"},
       {"unknown element", "<plist><dict><key>a</key><float>1</float></dict></plist>"},
       {"text inside a dictionary", "<plist><dict>stray<key>a</key><true/></dict></plist>"},

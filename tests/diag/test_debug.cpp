@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "runtime/class_registry.h"
 #include "sys/system.h"
 
 namespace {
@@ -56,4 +57,13 @@ TEST(MyCFPrintf, WritesToStandardError) {
   testing::internal::CaptureStderr();
   MyCFPrintf("value %@ %d", cf::str("abc").get(), 5);
   EXPECT_EQ(testing::internal::GetCapturedStderr(), "value abc 5\n\n");
+}
+
+TEST(ZTDebugClass, RegisteredUnderItsFrameworkName) {
+  rt::Registry registry;
+  zt::diag::registerClasses(registry);
+  auto o = registry.instantiateAs<zt::ZTDebug>(rt::frameworkClassName("ZTDebug"));
+  ASSERT_TRUE(o);
+  EXPECT_FALSE(o->getTitle());
+  EXPECT_FALSE(registry.find("ZTDebug"));
 }

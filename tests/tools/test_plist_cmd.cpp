@@ -90,7 +90,9 @@ TEST_F(PlistCommand, GetFollowsKeyPaths) {
     SCOPED_TRACE(c.path);
     Result r = run(tool + " plist get " + file + " '" + c.path + "'");
     EXPECT_EQ(r.status, c.status) << r.out;
-    if (c.out) EXPECT_EQ(r.out, c.out);
+    if (c.out) {
+      EXPECT_EQ(r.out, c.out);
+    }
   }
   Result whole = run(tool + " plist get " + file + " emptyDict");
   EXPECT_NE(whole.out.find("<dict/>"), std::string::npos) << whole.out;
