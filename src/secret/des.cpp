@@ -90,6 +90,20 @@ constexpr Tables makeTables() {
 
 constexpr Tables kT = makeTables();
 
+constexpr bool expansionMatchesTable() {
+  for (int b = 0; b < 32; ++b) {
+    uint32_t r = 1u << b;
+    uint64_t e = permute(r, 32, kE);
+    for (int j = 0; j < 8; ++j) {
+      int k = (27 - 4 * j) & 31;
+      uint32_t six = ((r >> k) | (r << ((32 - k) & 31))) & 63;
+      if (six != ((e >> (42 - 6 * j)) & 63)) return false;
+    }
+  }
+  return true;
+}
+static_assert(expansionMatchesTable());
+
 constexpr bool rowsArePermutations() {
   for (const auto& box : kS)
     for (const auto& row : box) {
@@ -135,9 +149,13 @@ void DesMain(const DesKeySchedule* schedule, uint8_t* block) {
   x = permute(x, 64, kIP);
   uint32_t l = uint32_t(x >> 32), r = uint32_t(x);
   for (const auto& sub : schedule->subkeys) {
-    uint64_t e = permute(r, 32, kE);
+    // Group j of the expansion E(r) is bits 4j..4j+5 of r (counted from 1 at the top, wrapping).
     uint32_t f = 0;
-    for (int j = 0; j < 8; ++j) f |= kT.sp[size_t(j)][((e >> (42 - 6 * j)) & 63) ^ sub[j]];
+    for (int j = 0; j < 8; ++j) {
+      int k = (27 - 4 * j) & 31;
+      uint32_t six = ((r >> k) | (r << ((32 - k) & 31))) & 63;
+      f |= kT.sp[size_t(j)][six ^ sub[j]];
+    }
     uint32_t next = l ^ f;
     l = r;
     r = next;
