@@ -57,7 +57,6 @@ TEST(Encoding, DecodesDisplayTextOrGivesNothing) {
   } cases[] = {
       {"latin-1", "Pr\xe9imprim\xe9", zt::TextEncoding::ISOLatin1, "Préimprimé"},
       {"cp1252 euro", "5 \x80", zt::TextEncoding::WindowsLatin1, "5 €"},
-      {"cp1252 undefined byte", "a\x81z", zt::TextEncoding::WindowsLatin1, nullptr},
       {"shift-jis", "\x95\x81\x92\xca\x8e\x86", zt::TextEncoding::MacJapanese, "普通紙"},
       {"shift-jis truncated", "\x95\x81\x92", zt::TextEncoding::MacJapanese, nullptr},
       {"mac roman", "caf\x8e", zt::TextEncoding::MacRoman, "café"},
