@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstring>
 #include <limits>
+#include <mutex>
 #include <vector>
 
 #include "cf/array.h"
@@ -194,6 +195,9 @@ class Reader {
   };
 
   static xmlParserCtxtPtr context() {
+    // libxml2's global set-up is not thread-safe on its own; worker threads read files too.
+    static std::once_flag once;
+    std::call_once(once, [] { xmlInitParser(); });
     thread_local Cached cached;
     if (cached.ctxt) {
       if (xmlCtxtResetPush(cached.ctxt, nullptr, 0, nullptr, nullptr) == 0) return cached.ctxt;

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdarg>
 #include <cstdio>
+#include <cstdlib>
 #include <memory>
 
 #include "cf/format.h"
@@ -71,6 +72,24 @@ void DebugLog(const char*, ...) {}
 void ErrorLog(const char*, ...) {}
 void LogEnd() {}
 
+namespace {
+
+// The character set of the user's locale ($LC_ALL, $LC_CTYPE, $LANG): the part after "." of
+// "ja_JP.eucJP"; ASCII for the C locale; UTF-8 for a locale that names none.
+std::string defaultCodeset() {
+  for (const char* var : {"LC_ALL", "LC_CTYPE", "LANG"}) {
+    const char* v = std::getenv(var);
+    if (!v || !*v) continue;
+    std::string id(v);
+    size_t dot = id.find('.');
+    if (dot != std::string::npos) return id.substr(dot + 1, id.find('@', dot) - dot - 1);
+    return id == "C" || id == "POSIX" ? "US-ASCII" : "UTF-8";
+  }
+  return "US-ASCII";
+}
+
+}  // namespace
+
 void MyCFPrintf(const char* format, ...) {
   va_list ap;
   va_start(ap, format);
@@ -79,7 +98,11 @@ void MyCFPrintf(const char* format, ...) {
   std::u16string u = cf::toUTF16(text);
   std::string bytes;
   UErrorCode err = U_ZERO_ERROR;
-  std::unique_ptr<UConverter, void (*)(UConverter*)> conv(ucnv_open(nullptr, &err), ucnv_close);
+  std::unique_ptr<UConverter, void (*)(UConverter*)> conv(ucnv_open(defaultCodeset().c_str(), &err), ucnv_close);
+  if (U_FAILURE(err) || !conv) {
+    err = U_ZERO_ERROR;
+    conv.reset(ucnv_open("UTF-8", &err));
+  }
   if (U_SUCCESS(err) && conv) {
     ucnv_setSubstChars(conv.get(), "?", 1, &err);
     err = U_ZERO_ERROR;

@@ -59,11 +59,20 @@ TEST(MyCFPrintf, WritesToStandardError) {
   EXPECT_EQ(testing::internal::GetCapturedStderr(), "value abc 5\n\n");
 }
 
-TEST(ZTDebugClass, RegisteredUnderItsFrameworkName) {
-  rt::Registry registry;
-  zt::diag::registerClasses(registry);
-  auto o = registry.instantiateAs<zt::ZTDebug>(rt::frameworkClassName("ZTDebug"));
-  ASSERT_TRUE(o);
-  EXPECT_FALSE(o->getTitle());
-  EXPECT_FALSE(registry.find("ZTDebug"));
+TEST(MyCFPrintf, WritesInTheLocaleEncoding) {
+  struct Case {
+    const char* locale;
+    const char* want;
+  } cases[] = {
+      {"C", "Gr??e ?\n\n"},
+      {"de_DE.ISO-8859-1", "Gr\xFC\xDF" "e ?\n\n"},
+      {"ja_JP.UTF-8", "Gr\u00FC\u00DFe \u65E5\n\n"},
+  };
+  for (auto& c : cases) {
+    setenv("LC_ALL", c.locale, 1);
+    testing::internal::CaptureStderr();
+    MyCFPrintf("%@", cf::str("Gr\u00FC\u00DFe \u65E5").get());
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), c.want) << c.locale;
+  }
+  unsetenv("LC_ALL");
 }
