@@ -18,6 +18,8 @@ import sys
 MAKERS = ["Ricoh", "Lexmark", "Canon", "Toshiba", "HP", "Kyocera", "Sharp", "Brother", "Epson",
           "Oki", "KONICA_MINOLTA", "Samsung", "Oce", "Utax"]
 PER_MAKER = 3
+# libcups reads very large PPDs slowly under the sanitizers; the sweep wants variety, not bulk.
+MAX_BYTES = 250000
 CHUNK = 20000000  # the archive program's own decompression step
 
 
@@ -36,6 +38,8 @@ def pick(index):
             continue
         parts = key.split("/")
         if len(parts) < 4 or parts[1] != "ppd" or parts[2] != "openprinting":
+            continue
+        if value[1] > MAX_BYTES:
             continue
         by_maker.setdefault(parts[3], []).append(key)
     chosen = []
