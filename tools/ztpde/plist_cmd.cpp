@@ -20,7 +20,8 @@ int fail(const std::string& message) {
 
 // "-" and devices (/dev/stdout) are written as a stream; files are replaced atomically.
 bool isStream(const std::string& path) {
-  if (path == "-") return true;
+  // Device paths are never replaced, even when they lead to a regular file (a redirection).
+  if (path == "-" || path.starts_with("/dev/") || path.starts_with("/proc/")) return true;
   struct stat st{};
   return stat(path.c_str(), &st) == 0 && !S_ISREG(st.st_mode) && !S_ISDIR(st.st_mode);
 }
