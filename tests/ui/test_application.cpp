@@ -1,0 +1,247 @@
+#include <atomic>
+#include <chrono>
+#include <thread>
+
+#include "ui/alert.h"
+#include "ui/button.h"
+#include "ui/timer.h"
+#include "ui_fixture.h"
+
+using namespace ui;
+
+namespace {
+
+cf::Ref<Window> makeDialog(const char* title, Responder* target, const char* okAction = "ok:") {
+  auto w = cf::make<Window>(Rect{0, 0, 300, 120}, kTitledWindowMask | kClosableWindowMask);
+  w->setTitle(title);
+  auto ok = cf::make<Button>(Rect{200, 80, 80, 24}, "OK");
+  ok->setKeyEquivalent("\r");
+  ok->setTarget(target);
+  ok->setAction(okAction);
+  w->contentView()->addSubview(ok.get());
+  auto cancel = cf::make<Button>(Rect{110, 80, 80, 24}, "Cancel");
+  cancel->setKeyEquivalent("\x1b");
+  cancel->setTarget(target);
+  cancel->setAction("cancel:");
+  w->contentView()->addSubview(cancel.get());
+  return w;
+}
+
+}  // namespace
+
+TEST_F(UiTest, ModalRunTakesScriptedInputAndNests) {
+  Recorder r;
+  auto outer = makeDialog("Outer", &r, "openInner:");
+  auto inner = makeDialog("Inner", &r);
+  int64_t innerCode = 0;
+  r.registerAction("openInner:", [&](cf::Object*) { innerCode = app().runModalForWindow(inner.get()); });
+  r.registerAction("ok:", [&](cf::Object*) { app().stopModalWithCode(kModalResponseOK); });
+  r.registerAction("cancel:", [&](cf::Object*) { app().stopModalWithCode(kModalResponseCancel); });
+  // The inner run takes "escape"; "press Cancel" then goes to the outer window again.
+  ASSERT_TRUE(script().enqueue("press OK; escape; press Cancel"));
+  int64_t outerCode = app().runModalForWindow(outer.get());
+  EXPECT_EQ(innerCode, kModalResponseCancel);
+  EXPECT_EQ(outerCode, kModalResponseCancel);
+  EXPECT_TRUE(app().failures().empty()) << failureText();
+  EXPECT_FALSE(app().isInModalRun());
+}
+
+TEST_F(UiTest, ModalRunIgnoresInputForOtherWindows) {
+  Recorder r;
+  r.answer("ok:");
+  r.answer("cancel:");
+  auto behind = makeDialog("Behind", &r);
+  behind->contentView()->subviews()[0]->setIdentifier("BehindOK");
+  behind->makeKeyAndOrderFront();
+  auto modal = makeDialog("Modal", &r);
+  r.registerAction("cancel:", [&](cf::Object*) { app().abortModal(); });
+  script().press("BehindOK");
+  script().pressEscape();
+  EXPECT_EQ(app().runModalForWindow(modal.get()), kModalResponseAbort);
+  EXPECT_EQ(app().failures().size(), 1u);  // the press could not reach the window behind
+  EXPECT_TRUE(r.log.empty());
+  app().clearFailures();
+}
+
+TEST_F(UiTest, ModalRunAndSessionStoppedFromAWorker) {
+  for (bool session : {false, true}) {
+    SCOPED_TRACE(session ? "modal session" : "modal run");
+    app().reset();
+    Recorder r;
+    auto sheetOwner = makeDialog("Printer", &r);
+    sheetOwner->makeKeyAndOrderFront();
+    auto waiting = cf::make<Window>(Rect{0, 0, 200, 60}, kBorderlessWindowMask);
+    sheetOwner->beginSheet(waiting.get());
+    std::atomic<int32_t> cancel{0};
+    std::atomic<int> delivered{0};
+    app().detachNewThread([&] {
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+      // Results arrive in the modal-panel mode while the main thread waits.
+      app().performOnMainThread([&] { ++delivered; }, kModalPanelMode);
+      cancel = 2;
+      app().stopModal();  // posts itself to the main thread
+    });
+    int64_t code;
+    if (!session) {
+      code = app().runModalForWindow(waiting.get());
+    } else {
+      ModalSession* s = app().beginModalSession(waiting.get());
+      ASSERT_NE(s, nullptr);
+      while ((code = app().runModalSession(s)) == kModalResponseContinue)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+      app().endModalSession(s);
+    }
+    EXPECT_EQ(code, kModalResponseStop);
+    EXPECT_EQ(cancel.load(), 2);
+    EXPECT_EQ(delivered.load(), 1);
+    sheetOwner->endSheet(waiting.get());
+    EXPECT_EQ(sheetOwner->attachedSheet(), nullptr);
+    EXPECT_TRUE(app().failures().empty()) << failureText();
+  }
+}
+
+TEST_F(UiTest, StuckModalRunIsReapedAsAFailure) {
+  app().setReaperTimeout(0.2);
+  Recorder r;
+  auto w = makeDialog("Stuck", &r);
+  EXPECT_EQ(app().runModalForWindow(w.get()), kModalResponseAbort);
+  ASSERT_EQ(app().failures().size(), 1u);
+  EXPECT_NE(app().failures()[0].find("Stuck"), std::string::npos);
+  ModalSession* s = app().beginModalSession(w.get());
+  int64_t code = kModalResponseContinue;
+  for (int i = 0; i < 1000 && code == kModalResponseContinue; ++i) {
+    code = app().runModalSession(s);
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  app().endModalSession(s);
+  EXPECT_EQ(code, kModalResponseAbort);
+  app().clearFailures();
+}
+
+TEST_F(UiTest, AlertPanelsAnswerByButton) {
+  struct Case {
+    const char* script;
+    bool classic;
+    int64_t expect;
+  } cases[] = {
+      {"answer 1", false, kAlertFirstButtonReturn},
+      {"answer 3", false, kAlertThirdButtonReturn},
+      {"press Later", false, kAlertSecondButtonReturn},
+      {"escape", false, kAlertSecondButtonReturn},  // "Cancel" carries Escape
+      {"return", true, kAlertDefaultReturn},
+      {"answer 2", true, kAlertAlternateReturn},
+      {"answer 3", true, kAlertOtherReturn},
+  };
+  for (auto& c : cases) {
+    SCOPED_TRACE(c.script);
+    app().reset();
+    cf::Ref<Alert> a;
+    if (c.classic) {
+      a = Alert::alertWithMessageText("Paper size", "", "Cancel", "More", "%@ is not supported");
+    } else {
+      a = cf::make<Alert>();
+      a->setMessageText("Paper size");
+      a->addButtonWithTitle("OK");
+      a->addButtonWithTitle("Cancel")->setTitle("Later");
+      a->buttons()[1]->setKeyEquivalent("\x1b");
+      a->addButtonWithTitle("Help");
+      EXPECT_EQ(a->addButtonWithTitle("Fourth"), nullptr);
+    }
+    ASSERT_TRUE(script().enqueue(c.script));
+    EXPECT_EQ(a->runModal(), c.expect);
+    EXPECT_TRUE(app().failures().empty()) << failureText();
+    EXPECT_FALSE(a->window()->isVisible());
+  }
+  EXPECT_EQ(Alert::alertWithMessageText("m", "", "", "", "")->buttons()[0]->title(), "OK");
+}
+
+TEST_F(UiTest, AlertSheetEndsWithItsCodeAndGivesInputBack) {
+  Recorder r;
+  r.answer("ok:");
+  auto w = makeDialog("Sub-window", &r);
+  w->makeKeyAndOrderFront();
+  auto a = Alert::alertWithMessageText("Enter a PIN", "", "Back", "", "4 digits");
+  a->setAlertStyle(AlertStyle::Critical);
+  int64_t code = 99;
+  a->beginSheetModalForWindow(w.get(), [&](int64_t c) { code = c; });
+  EXPECT_EQ(w->attachedSheet(), a->window());
+  EXPECT_FALSE(app().acceptsInputFor(w.get()));
+  script().press("OK");  // goes to the sheet's own OK, not the window's
+  script().press("OK");  // now the window's
+  EXPECT_TRUE(app().runScript()) << failureText();
+  EXPECT_EQ(code, kAlertDefaultReturn);
+  EXPECT_EQ(r.log, (std::vector<std::string>{"ok:"}));
+  EXPECT_TRUE(w->isKeyWindow());
+}
+
+TEST_F(UiTest, KeyMainAndActiveStatesNotify) {
+  std::vector<std::string> seen;
+  auto& nc = NotificationCenter::defaultCenter();
+  auto t = nc.addObserver("", nullptr, [&](Notification* n) {
+    const std::string& name = n->name();
+    if (name.find("Key") != std::string::npos || name.find("Main") != std::string::npos ||
+        name.find("Active") != std::string::npos) {
+      auto* w = as<Window>(n->object());
+      seen.push_back(name + (w ? ":" + w->title() : ""));
+    }
+  });
+  Recorder r;
+  auto a = makeDialog("A", &r);
+  auto b = makeDialog("B", &r);
+  a->makeKeyAndOrderFront();
+  b->makeKeyAndOrderFront();
+  b->close();
+  script().deactivate();
+  script().activate();
+  EXPECT_TRUE(app().runScript());
+  nc.removeObserver(t);
+  std::vector<std::string> expect = {
+      "WindowDidBecomeKeyNotification:A",  "WindowDidBecomeMainNotification:A",
+      "WindowDidResignKeyNotification:A",  "WindowDidBecomeKeyNotification:B",
+      "WindowDidResignMainNotification:A", "WindowDidBecomeMainNotification:B",
+      "WindowDidResignKeyNotification:B",  "WindowDidBecomeKeyNotification:A",
+      "WindowDidResignMainNotification:B", "WindowDidBecomeMainNotification:A",
+      "ApplicationDidResignActiveNotification", "ApplicationDidBecomeActiveNotification"};
+  EXPECT_EQ(seen, expect);
+  EXPECT_TRUE(app().isActive());
+}
+
+TEST_F(UiTest, WindowLevelsOrderTheScreen) {
+  Recorder r;
+  auto parent = makeDialog("Print", &r);
+  auto sub = makeDialog("Sub", &r);
+  auto other = makeDialog("Other", &r);
+  parent->orderFront();
+  sub->orderFront();
+  other->orderFront();
+  EXPECT_EQ(windowLevelForKey(WindowLevelKey::ModalPanel), kModalPanelWindowLevel);
+  sub->setLevel(windowLevelForKey(WindowLevelKey::ModalPanel));
+  parent->setLevel(kModalPanelWindowLevel - 1);
+  parent->orderWindow(WindowOrderingMode::Below, sub.get());
+  auto order = app().orderedWindows();
+  ASSERT_EQ(order.size(), 3u);
+  EXPECT_EQ(order[0], sub.get());
+  EXPECT_EQ(order[1], parent.get());
+  EXPECT_EQ(order[2], other.get());
+  ASSERT_NE(parent->standardWindowButton(WindowButton::Close), nullptr);
+  EXPECT_TRUE(parent->standardWindowButton(WindowButton::Close)->isEnabled());
+  EXPECT_FALSE(parent->standardWindowButton(WindowButton::Zoom)->isEnabled());
+  sub->makeKeyAndOrderFront();
+  script().press("close");
+  EXPECT_TRUE(app().runScript()) << failureText();
+  EXPECT_FALSE(sub->isVisible());
+}
+
+TEST_F(UiTest, PerformSelectorOnMainThreadWaitsForTheMainThread) {
+  Recorder r;
+  std::atomic<bool> returned{false};
+  r.registerAction("setEnabledWithObject:", [&](cf::Object* arg) {
+    r.log.push_back(Application::isMainThread() && as<cf::String>(arg) == nullptr ? "main" : "wrong");
+  });
+  app().detachNewThread([&] {
+    app().performSelectorOnMainThread(&r, "setEnabledWithObject:", nullptr, true, kCommonModes);
+    returned = true;
+  });
+  EXPECT_TRUE(RunLoop::main().runUntil([&] { return returned.load(); }));
+  EXPECT_EQ(r.log, (std::vector<std::string>{"main"}));
+}
