@@ -16,6 +16,7 @@ int ticketCommand(const Args& args);
 int textCommand(const Args& args);
 int modelCheckCommand(const Args& args);
 int secretCommand(const Args& args);
+int ppdCommand(const Args& args);
 
 // Finds "--name VALUE" in the arguments, removing both; empty when absent.
 std::string takeOption(Args& args, const std::string& name);

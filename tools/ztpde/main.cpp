@@ -42,6 +42,7 @@ const Entry kCommands[] = {
     {"text", textCommand, "text check TYPE TEXT [--budget N]"},
     {"model-check", modelCheckCommand, "model-check [--root DIR] [--queue NAME | --all]"},
     {"secret", secretCommand, "secret encode|decode [--root DIR] [--queue NAME] KEY VALUE"},
+    {"ppd", ppdCommand, "ppd options --ppd FILE | [--root DIR] [--queue NAME]"},
 };
 
 int usage() {
