@@ -1,0 +1,123 @@
+#include <unistd.h>
+
+#include "graphics/image.h"
+#include "ui/button.h"
+#include "ui/image_view.h"
+#include "ui/popup_button.h"
+#include "ui/render.h"
+#include "ui/text_field.h"
+#include "ui_fixture.h"
+
+using namespace ui;
+
+namespace {
+
+struct Rgb {
+  int r, g, b;
+};
+Rgb at(const gfx::Image& img, double x, double y) {
+  uint32_t p = img.pixel(static_cast<int32_t>(x), static_cast<int32_t>(y));
+  return {int(p >> 16 & 0xFF), int(p >> 8 & 0xFF), int(p & 0xFF)};
+}
+bool isBlue(Rgb c) { return c.b > 150 && c.r < 120; }
+bool isRed(Rgb c) { return c.r > 200 && c.g < 60 && c.b < 60; }
+// The darkest pixel of a rectangle: where text or marks were drawn.
+int darkest(const gfx::Image& img, Rect r) {
+  int d = 255;
+  for (int y = int(r.y); y < int(r.y + r.height); ++y)
+    for (int x = int(r.x); x < int(r.x + r.width); ++x) {
+      Rgb c = at(img, x, y);
+      d = std::min(d, std::min({c.r, c.g, c.b}));
+    }
+  return d;
+}
+
+cf::Ref<gfx::Image> redSquare() {
+  auto ctx = gfx::BitmapContext::create(8, 8, gfx::BitmapContext::Format::RGB);
+  ctx->clear({1, 0, 0, 1});
+  return ctx->makeImage();
+}
+
+}  // namespace
+
+TEST_F(UiTest, RenderedWindowShowsStatesGreyingAndImages) {
+  auto w = cf::make<Window>(Rect{0, 0, 320, 200}, kTitledWindowMask | kClosableWindowMask);
+  w->setTitle("Printer Features");
+  auto on = cf::make<Button>(Rect{10, 10, 140, 20}, "Staple");
+  on->setButtonType(ButtonType::Switch);
+  on->setState(kOnState);
+  auto off = cf::make<Button>(Rect{10, 40, 140, 20}, "Punch");
+  off->setButtonType(ButtonType::Switch);
+  auto ok = cf::make<Button>(Rect{220, 160, 90, 26}, "OK");
+  ok->setKeyEquivalent("\r");
+  auto greyed = cf::make<TextField>(Rect{10, 70, 140, 22}, true);
+  greyed->setStringValue(cf::str("WWWWWW").get());
+  greyed->setEnabled(false);
+  auto live = cf::make<TextField>(Rect{10, 100, 140, 22}, true);
+  live->setStringValue(cf::str("WWWWWW").get());
+  auto picture = cf::make<ImageView>(Rect{200, 10, 100, 100});
+  picture->setImageScaling(ImageScaling::ProportionallyUpOrDown);
+  auto red = redSquare();
+  picture->setImage(red.get());
+  auto paper = cf::make<PopUpButton>(Rect{10, 130, 150, 24});
+  paper->addItemsWithTitles({"A4", "Letter"});
+  for (View* v : std::initializer_list<View*>{on.get(), off.get(), ok.get(), greyed.get(), live.get(), picture.get(), paper.get()})
+    w->contentView()->addSubview(v);
+  w->makeKeyAndOrderFront();
+
+  auto img = renderWindow(w.get());
+  ASSERT_TRUE(img);
+  const double bar = Window::kTitleBarHeight;
+  EXPECT_EQ(img->width(), 320);
+  EXPECT_EQ(img->height(), 200 + int(bar));
+  EXPECT_LT(darkest(*img, {60, 2, 200, bar - 4}), 80) << "title text";
+  EXPECT_LT(darkest(*img, {13, bar + 14, 10, 10}), 80) << "check mark of the checked box";
+  EXPECT_GT(darkest(*img, {15, bar + 45, 6, 6}), 200) << "inside of the unchecked box";
+  EXPECT_TRUE(isBlue(at(*img, 230, bar + 165))) << "default button";
+  int greyInk = darkest(*img, {14, bar + 72, 100, 18}), blackInk = darkest(*img, {14, bar + 102, 100, 18});
+  EXPECT_LT(blackInk, 60);
+  EXPECT_GT(greyInk, 100) << "disabled text is grey";
+  EXPECT_TRUE(isRed(at(*img, 250, bar + 60))) << "image scaled into its view";
+  EXPECT_LT(darkest(*img, {16, bar + 134, 40, 16}), 80) << "selected item title";
+
+  // The PNG holds the same pixels.
+  std::string path = testing::TempDir() + "ui_render_" + std::to_string(getpid()) + ".png";
+  ASSERT_TRUE(writeWindowPNG(w.get(), path));
+  auto back = gfx::loadImage(path);
+  ASSERT_TRUE(back);
+  for (auto [x, y] : {std::pair{250, 60}, std::pair{230, 165}, std::pair{5, 5}})
+    EXPECT_EQ(back->pixel(x, y), img->pixel(x, y));
+  unlink(path.c_str());
+}
+
+TEST_F(UiTest, RenderedSheetCoversItsWindow) {
+  auto w = cf::make<Window>(Rect{0, 0, 300, 200}, kTitledWindowMask);
+  w->makeKeyAndOrderFront();
+  auto sheet = cf::make<Window>(Rect{0, 0, 200, 80}, kBorderlessWindowMask);
+  auto img0 = renderWindow(w.get());
+  auto pic = cf::make<ImageView>(Rect{0, 0, 200, 80});
+  pic->setImageScaling(ImageScaling::AxesIndependently);
+  auto red = redSquare();
+  pic->setImage(red.get());
+  sheet->contentView()->addSubview(pic.get());
+  w->beginSheet(sheet.get());
+  auto img = renderWindow(w.get());
+  const double bar = Window::kTitleBarHeight;
+  EXPECT_FALSE(isRed(at(*img0, 150, bar + 40)));
+  EXPECT_TRUE(isRed(at(*img, 150, bar + 40)));
+  EXPECT_FALSE(isRed(at(*img, 150, bar + 120)));
+  w->endSheet(sheet.get());
+  EXPECT_FALSE(isRed(at(*renderWindow(w.get()), 150, bar + 40)));
+}
+
+TEST_F(UiTest, RenderViewAndLongTitlesDoNotSpill) {
+  auto label = cf::make<TextField>(Rect{0, 0, 60, 20}, false);
+  label->setStringValue(cf::str(std::string(500, 'W')).get());
+  auto holder = cf::make<View>(Rect{0, 0, 120, 20});
+  holder->addSubview(label.get());
+  auto img = renderView(holder.get());
+  ASSERT_TRUE(img);
+  EXPECT_LT(darkest(*img, {0, 0, 60, 20}), 80);
+  EXPECT_GT(darkest(*img, {62, 0, 58, 20}), 200) << "text clipped to its field";
+  EXPECT_FALSE(renderView(cf::make<View>(Rect{0, 0, 0, 0}).get()));
+}
