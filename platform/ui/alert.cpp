@@ -1,4 +1,5 @@
 #include "ui/alert.h"
+#include "ui/keep_alive.h"
 
 #include <algorithm>
 
@@ -115,7 +116,7 @@ void Alert::layout() {
 void Alert::buttonPressed(cf::Object* sender) {
   auto* b = as<Button>(sender);
   int64_t code = b ? b->tag() : returnCodeOfButton(0);
-  cf::Ref<Alert> keep(this);
+  auto keep = detail::hold(this);
   if (sheetParent_) {
     Window* parent = sheetParent_;
     sheetParent_ = nullptr;
@@ -127,7 +128,7 @@ void Alert::buttonPressed(cf::Object* sender) {
 
 int64_t Alert::runModal() {
   layout();
-  cf::Ref<Alert> keep(this);
+  auto keep = detail::hold(this);
   window_->center();
   int64_t code = Application::shared().runModalForWindow(window_.get());
   window_->orderOut();

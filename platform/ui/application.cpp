@@ -1,4 +1,5 @@
 #include "ui/application.h"
+#include "ui/keep_alive.h"
 
 #include <algorithm>
 #include <chrono>
@@ -114,7 +115,7 @@ void Application::windowOrdered(Window* w, bool in) {
     if (backend_) backend_->windowDidOrderIn(w);
     return;
   }
-  cf::Ref<Window> keep(w);
+  auto keep = detail::hold(w);
   std::erase_if(windows_, [&](auto& r) { return r.get() == w; });
   if (key_ == w || main_ == w) pickNewKeyWindow(w);
   if (backend_) backend_->windowDidOrderOut(w);
@@ -126,7 +127,7 @@ void Application::setKeyWindow(Window* w) {
   if (key_ == w) return;
   Window* old = key_;
   key_ = w;
-  cf::Ref<Window> keepOld(old);
+  auto keepOld = detail::hold(old);
   if (old) old->resignKeyWindow();
   if (w && key_ == w) w->becomeKeyWindow();
 }
@@ -135,7 +136,7 @@ void Application::setMainWindow(Window* w) {
   if (main_ == w) return;
   Window* old = main_;
   main_ = w;
-  cf::Ref<Window> keepOld(old);
+  auto keepOld = detail::hold(old);
   if (old) old->resignMainWindow();
   if (w && main_ == w) w->becomeMainWindow();
 }
@@ -184,8 +185,8 @@ Responder* Application::targetForAction(std::string_view action, Responder* targ
 bool Application::sendAction(std::string_view action, Responder* target, cf::Object* sender) {
   Responder* r = targetForAction(action, target);
   if (!r) return false;
-  cf::Ref<Responder> keep(r);
-  cf::Ref<cf::Object> keepSender(sender);
+  auto keep = detail::hold(r);
+  auto keepSender = detail::hold(sender);
   return r->performAction(action, sender);
 }
 
@@ -231,7 +232,7 @@ bool Application::reapIfStuck(ModalSession* s, bool progressed) {
 
 int64_t Application::runModalForWindow(Window* w) {
   if (!w || !isMainThread()) return kModalResponseAbort;
-  cf::Ref<Window> keep(w);
+  auto keep = detail::hold(w);
   if (!w->isSheet()) w->makeKeyAndOrderFront();
   ModalSession s;
   s.window = w;
@@ -304,21 +305,24 @@ void Application::performOnMainThread(std::function<void()> fn, ModeMask modes) 
 void Application::performSelectorOnMainThread(Responder* target, std::string selector, cf::Object* argument,
                                               bool wait, ModeMask modes) {
   if (!target) return;
-  cf::Ref<Responder> t(target);
-  cf::Ref<cf::Object> arg(argument);
+  // Reference-owned targets and arguments are kept until the call ran; others must outlive it.
+  auto keepT = detail::hold(target);
+  auto keepA = detail::hold(argument);
   if (wait && isMainThread()) {
-    t->performAction(selector, arg.get());
+    target->performAction(selector, argument);
     return;
   }
   if (!wait) {
-    performOnMainThread([t, selector = std::move(selector), arg] { t->performAction(selector, arg.get()); }, modes);
+    performOnMainThread([target, keepT, selector = std::move(selector), argument, keepA] {
+      target->performAction(selector, argument);
+    }, modes);
     return;
   }
   auto done = std::make_shared<std::promise<void>>();
   auto fut = done->get_future();
   performOnMainThread(
-      [t, selector, arg, done] {
-        t->performAction(selector, arg.get());
+      [target, keepT, selector, argument, keepA, done] {
+        target->performAction(selector, argument);
         done->set_value();
       },
       modes);

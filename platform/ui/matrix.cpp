@@ -1,4 +1,5 @@
 #include "ui/matrix.h"
+#include "ui/keep_alive.h"
 
 #include "ui/render.h"
 
@@ -118,7 +119,7 @@ void Matrix::sizeToCells() {
 bool Matrix::clickCellAtRowColumn(int64_t row, int64_t column) {
   Cell* cell = cellAtRowColumn(row, column);
   if (!cell || !isEnabled() || !cell->isEnabled() || isHiddenOrHasHiddenAncestor()) return false;
-  cf::Ref<Cell> keep(cell);
+  auto keep = detail::hold(cell);
   if (mode_ == MatrixMode::Radio) {
     selectCellAtRowColumn(row, column);
   } else {

@@ -1,4 +1,5 @@
 #include "ui/outline_view.h"
+#include "ui/keep_alive.h"
 
 #include <algorithm>
 
@@ -109,7 +110,7 @@ void OutlineView::expandOne(cf::Object* item, bool children) {
 void OutlineView::collapseOne(cf::Object* item, bool children) {
   if (!isItemExpanded(item)) return;
   if (outlineDelegate_ && !outlineDelegate_->outlineViewShouldCollapseItem(this, item)) return;
-  cf::Ref<cf::Object> keep(item);
+  auto keep = detail::hold(item);
   if (children && outlineSource_) {
     int64_t n = outlineSource_->outlineViewNumberOfChildrenOfItem(this, item);
     for (int64_t i = 0; i < n; ++i) collapseOne(outlineSource_->outlineViewChildOfItem(this, i, item), true);

@@ -1,4 +1,5 @@
 #include "ui/popup_button.h"
+#include "ui/keep_alive.h"
 
 #include <algorithm>
 
@@ -196,7 +197,7 @@ bool PopUpButton::chooseItemAtIndex(int64_t index) {
   menu_->update(target());
   MenuItem* m = itemAtIndex(index);
   if (!m || m->isSeparatorItem() || m->isHidden() || !m->isEnabled()) return false;
-  cf::Ref<MenuItem> keep(m);
+  auto keep = detail::hold(m);
   selectItemAtIndex(index);
   auto& app = Application::shared();
   if (!m->action().empty())

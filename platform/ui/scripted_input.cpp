@@ -1,4 +1,5 @@
 #include "ui/scripted_input.h"
+#include "ui/keep_alive.h"
 
 #include <cstdlib>
 
@@ -22,31 +23,68 @@ std::string InputAction::describe() const {
 }
 
 void ScriptedInput::push(InputAction a) { queue_.push_back(std::move(a)); }
-void ScriptedInput::press(std::string n) { push({.kind = K::Press, .target = std::move(n)}); }
-void ScriptedInput::choose(std::string p, int64_t i) { push({.kind = K::Choose, .target = std::move(p), .index = i}); }
-void ScriptedInput::chooseTitle(std::string p, std::string t) {
-  push({.kind = K::Choose, .target = std::move(p), .title = std::move(t)});
+static InputAction act(K kind, std::string target = {}) {
+  InputAction a;
+  a.kind = kind;
+  a.target = std::move(target);
+  return a;
 }
-void ScriptedInput::toggle(std::string n) { push({.kind = K::Toggle, .target = std::move(n)}); }
+
+void ScriptedInput::press(std::string n) { push(act(K::Press, std::move(n))); }
+void ScriptedInput::choose(std::string p, int64_t i) {
+  auto a = act(K::Choose, std::move(p));
+  a.index = i;
+  push(std::move(a));
+}
+void ScriptedInput::chooseTitle(std::string p, std::string t) {
+  auto a = act(K::Choose, std::move(p));
+  a.title = std::move(t);
+  push(std::move(a));
+}
+void ScriptedInput::toggle(std::string n) { push(act(K::Toggle, std::move(n))); }
 void ScriptedInput::select(std::string m, int64_t r, int64_t c) {
-  push({.kind = K::Select, .target = std::move(m), .row = r, .column = c});
+  auto a = act(K::Select, std::move(m));
+  a.row = r;
+  a.column = c;
+  push(std::move(a));
 }
 void ScriptedInput::type(std::string f, cf::Range r, std::string t) {
-  push({.kind = K::Type, .target = std::move(f), .range = r, .text = std::move(t)});
+  auto a = act(K::Type, std::move(f));
+  a.range = r;
+  a.text = std::move(t);
+  push(std::move(a));
 }
 void ScriptedInput::paste(std::string f, cf::Range r, std::string t) {
-  push({.kind = K::Paste, .target = std::move(f), .range = r, .text = std::move(t)});
+  auto a = act(K::Paste, std::move(f));
+  a.range = r;
+  a.text = std::move(t);
+  push(std::move(a));
 }
-void ScriptedInput::step(std::string s, bool up) { push({.kind = K::Step, .target = std::move(s), .index = up ? 1 : -1}); }
+void ScriptedInput::step(std::string s, bool up) {
+  auto a = act(K::Step, std::move(s));
+  a.index = up ? 1 : -1;
+  push(std::move(a));
+}
 void ScriptedInput::click(std::string t, int64_t row, int32_t n) {
-  push({.kind = K::Click, .target = std::move(t), .row = row, .clickCount = n});
+  auto a = act(K::Click, std::move(t));
+  a.row = row;
+  a.clickCount = n;
+  push(std::move(a));
 }
-void ScriptedInput::answer(int n) { push({.kind = K::Answer, .index = n}); }
-void ScriptedInput::pressReturn() { push({.kind = K::Return}); }
-void ScriptedInput::pressEscape() { push({.kind = K::Escape}); }
-void ScriptedInput::activate() { push({.kind = K::Activate}); }
-void ScriptedInput::deactivate() { push({.kind = K::Deactivate}); }
-void ScriptedInput::advance(double s) { push({.kind = K::Advance, .seconds = s}); }
+void ScriptedInput::answer(int n) {
+  auto a = act(K::Answer);
+  a.index = n;
+  push(std::move(a));
+}
+void ScriptedInput::pressReturn() { push(act(K::Return)); }
+void ScriptedInput::pressEscape() { push(act(K::Escape)); }
+void ScriptedInput::activate() { push(act(K::Activate)); }
+void ScriptedInput::deactivate() { push(act(K::Deactivate)); }
+void ScriptedInput::advance(double s) {
+  auto a = act(K::Advance);
+  a.seconds = s;
+  push(std::move(a));
+}
 
 // ---- text form
 
@@ -257,7 +295,8 @@ void key(Window* w, char16_t c) {
   Event e;
   e.type = Event::Type::KeyDown;
   e.characters = std::u16string(1, c);
-  Application::shared().sendEvent({e.type, {}, 1, e.characters, 0, 0, w});
+  e.window = w;
+  Application::shared().sendEvent(e);
 }
 
 // Typing goes key by key, a surrogate pair being one key.
@@ -299,7 +338,7 @@ bool ScriptedInput::perform(const InputAction& a, std::string* why) {
     *why = "no window takes input";
     return false;
   }
-  cf::Ref<Window> keepW(w);
+  auto keepW = detail::hold(w);
   switch (a.kind) {
     case K::Press:
     case K::Toggle: {
@@ -321,7 +360,7 @@ bool ScriptedInput::perform(const InputAction& a, std::string* why) {
         *why = "the field being edited refused to end editing";
         return false;
       }
-      cf::Ref<Button> keep(b);
+      auto keep = detail::hold(b);
       return b->performClick();
     }
     case K::Choose: {
@@ -332,7 +371,7 @@ bool ScriptedInput::perform(const InputAction& a, std::string* why) {
         *why = "the field being edited refused to end editing";
         return false;
       }
-      cf::Ref<PopUpButton> keep(p);
+      auto keep = detail::hold(p);
       if (!p->chooseItemAtIndex(i)) {
         *why = "item " + (a.title.empty() ? std::to_string(a.index) : "\"" + a.title + "\"") + " of \"" + a.target +
                "\" cannot be chosen (missing, separator, hidden or disabled)";
@@ -344,7 +383,7 @@ bool ScriptedInput::perform(const InputAction& a, std::string* why) {
       auto* m = find<Matrix>(w, a.target, why);
       if (!m || !usable(m, why)) return false;
       if (!w->endEditing()) return false;
-      cf::Ref<Matrix> keep(m);
+      auto keep = detail::hold(m);
       if (!m->clickCellAtRowColumn(a.row, a.column)) {
         *why = "cell " + std::to_string(a.row) + "," + std::to_string(a.column) + " of \"" + a.target +
                "\" is missing or disabled";
@@ -360,7 +399,7 @@ bool ScriptedInput::perform(const InputAction& a, std::string* why) {
     case K::Click: {
       auto* t = find<TableView>(w, a.target, why);
       if (!t || !usable(t, why)) return false;
-      cf::Ref<TableView> keep(t);
+      auto keep = detail::hold(t);
       for (int32_t i = 1; i <= a.clickCount; ++i) t->clickRow(a.row, 0, i);
       return true;
     }
@@ -372,7 +411,7 @@ bool ScriptedInput::perform(const InputAction& a, std::string* why) {
         *why = "field \"" + a.target + "\" is not editable";
         return false;
       }
-      cf::Ref<TextField> keep(f);
+      auto keep = detail::hold(f);
       if (w->firstResponder() != f && !w->makeFirstResponder(f)) {
         *why = "field \"" + a.target + "\" cannot take the keyboard focus";
         return false;
@@ -387,7 +426,10 @@ bool ScriptedInput::perform(const InputAction& a, std::string* why) {
         e->insertText(cf::str(a.text).get());
       } else {
         for (auto& k : keystrokes(a.text)) {
-          Event ev{Event::Type::KeyDown, {}, 1, k, 0, 0, w};
+          Event ev;
+          ev.type = Event::Type::KeyDown;
+          ev.characters = k;
+          ev.window = w;
           app.sendEvent(ev);
         }
       }
@@ -407,7 +449,7 @@ bool ScriptedInput::perform(const InputAction& a, std::string* why) {
       }
       Button* b = buttons[static_cast<size_t>(a.index - 1)];
       if (!usable(b, why)) return false;
-      cf::Ref<Button> keep(b);
+      auto keep = detail::hold(b);
       return b->performClick();
     }
     case K::Return:

@@ -49,6 +49,7 @@ struct InputAction {
   std::string describe() const;
 };
 
+// Main thread only.
 class ScriptedInput {
  public:
   void push(InputAction a);

@@ -1,4 +1,5 @@
 #include "ui/table_view.h"
+#include "ui/keep_alive.h"
 
 #include "ui/application.h"
 #include "ui/render.h"
@@ -181,7 +182,7 @@ void TableView::scrollRowToVisible(int64_t row) {
 
 bool TableView::clickRow(int64_t row, int64_t column, int32_t clickCount) {
   if (!isEnabled() || isHiddenOrHasHiddenAncestor()) return false;
-  cf::Ref<TableView> keep(this);
+  auto keep = detail::hold(this);
   if (row >= numberOfRows()) row = -1;
   clickedRow_ = row;
   clickedColumn_ = column;

@@ -1,4 +1,5 @@
 #include "ui/text_field.h"
+#include "ui/keep_alive.h"
 
 #include "ui/application.h"
 #include "ui/render.h"
@@ -225,7 +226,7 @@ bool TextField::resignFirstResponder() {
   if (editBegun_ && !textShouldEndEditing(editor_)) return false;
   bool begun = editBegun_;
   FieldEditor* e = editor_;
-  cf::Ref<FieldEditor> keep(e);
+  auto keep = detail::hold(e);
   endSession();
   if (begun) {
     auto n = Notification::create(kTextDidEndEditingNotification, e);

@@ -1,4 +1,5 @@
 #include "ui/window.h"
+#include "ui/keep_alive.h"
 
 #include "ui/application.h"
 #include "ui/button.h"
@@ -40,6 +41,9 @@ Window::Window(Rect contentRect, uint32_t styleMask) : style_(styleMask), conten
 }
 
 Window::~Window() {
+  auto& app = Application::shared();
+  if (app.key_ == this) app.key_ = nullptr;
+  if (app.main_ == this) app.main_ = nullptr;
   if (sheet_) sheet_->sheetParent_ = nullptr;
   if (contentView_) contentView_->setWindowTree(nullptr);
 }
@@ -151,12 +155,13 @@ void Window::makeKeyAndOrderFront() {
 }
 
 void Window::makeKeyWindow() {
-  if (!canBecomeKeyWindow()) return;
+  // Only a window on screen can take the keyboard.
+  if (!canBecomeKeyWindow() || !visible_) return;
   Application::shared().setKeyWindow(this);
 }
 
 void Window::makeMainWindow() {
-  if (!canBecomeMainWindow()) return;
+  if (!canBecomeMainWindow() || !visible_) return;
   Application::shared().setMainWindow(this);
 }
 
@@ -189,7 +194,7 @@ void Window::performClose() {
 }
 
 void Window::close() {
-  cf::Ref<Window> keep(this);
+  auto keep = detail::hold(this);
   if (auto* f = as<TextField>(firstResponder_)) f->abortEditing();
   firstResponder_ = nullptr;
   postAndTell(kWindowWillCloseNotification, &WindowDelegate::windowWillClose);
@@ -241,7 +246,7 @@ void Window::beginSheet(Window* sheet, std::function<void(int64_t)> completion) 
 
 void Window::endSheet(Window* sheet, int64_t returnCode) {
   if (!sheet || sheet_.get() != sheet) return;
-  cf::Ref<Window> keep(sheet);
+  auto keep = detail::hold(sheet);
   auto completion = std::move(sheetCompletion_);
   sheetCompletion_ = nullptr;
   sheet_.reset();
@@ -270,7 +275,7 @@ bool Window::performKeyEquivalent(const Event& e) {
   if (!plain && !(e.modifierFlags & (1u << 20))) return false;  // others need the command key
   Button* b = buttonWithKeyEquivalent(key);
   if (!b) return false;
-  cf::Ref<Button> keep(b);
+  auto keep = detail::hold(b);
   // The field's edit is committed before the button acts on it; a refusal keeps the focus.
   if (!endEditing()) return true;
   b->performClick();
@@ -280,7 +285,7 @@ bool Window::performKeyEquivalent(const Event& e) {
 void Window::sendEvent(const Event& in) {
   Event e = in;
   e.window = this;
-  cf::Ref<Window> keep(this);
+  auto keep = detail::hold(this);
   if (e.type == Event::Type::KeyDown) {
     if (performKeyEquivalent(e)) return;
     std::string key = cf::toUTF8(e.characters);
@@ -302,7 +307,7 @@ void Window::sendEvent(const Event& in) {
   }
   View* hit = contentView_ ? contentView_->hitTest(e.location) : nullptr;
   if (!hit) return;
-  cf::Ref<View> keepHit(hit);
+  auto keepHit = detail::hold(hit);
   if (hit->acceptsFirstResponder() && firstResponder_ != hit && !makeFirstResponder(hit)) return;
   hit->mouseDown(e);
 }

@@ -90,3 +90,15 @@ TEST_F(UiTest, NotificationsReachMatchingObserversWithUserInfo) {
   nc.postNotificationName("PaperDidChange");
   EXPECT_EQ(any.log.size(), 2u);
 }
+
+TEST_F(UiTest, RealTimeModeFiresTimersWhileTheLoopWaits) {
+  RunLoop::main().setRealTime(true);
+  int fired = 0;
+  auto t = Timer::scheduledTimer(0.02, true, [&](Timer*) {
+    if (++fired == 3) app().stop();
+  });
+  EXPECT_TRUE(app().run(5));
+  EXPECT_EQ(fired, 3);
+  t->invalidate();
+  RunLoop::main().setRealTime(false);
+}
