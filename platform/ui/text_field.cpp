@@ -142,7 +142,12 @@ cf::Ref<Cell> TextFieldCell::copyCell() const {
 
 // ---- field
 
-TextField::TextField() = default;
+// A new field is an editable, bordered box with a background; labels turn these off.
+TextField::TextField() {
+  setEditable(true);
+  setBordered(true);
+  setDrawsBackground(true);
+}
 TextField::TextField(Rect frame, bool editable) : Control(frame) {
   setEditable(editable);
   setBezeled(editable);

@@ -129,7 +129,8 @@ class TextFieldCell : public Cell {
   std::string placeholder_;
 };
 
-// An editable field, or a label when neither editable nor selectable.
+// An editable field, or a label when neither editable nor selectable. A default-constructed
+// field is editable, bordered and draws its background; TextField(frame, false) is a label.
 class TextField : public Control, public TextViewDelegate {
  public:
   static constexpr const char* kClassName = "TextField";
