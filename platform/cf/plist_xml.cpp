@@ -1,4 +1,4 @@
-// XML property lists: a SAX2 reader on libxml2 and the writer.
+// XML property lists: a SAX reader on libxml2 and the writer.
 #include <libxml/parser.h>
 #include <libxml/parserInternals.h>
 
@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstring>
 #include <limits>
+#include <utility>
 #include <mutex>
 #include <vector>
 
@@ -160,24 +161,36 @@ struct Frame {
 
 class Reader {
  public:
-  Reader(Mutability m, const Limits& l) : m_(m), limits_(l) {}
+  Reader(Mutability m, const Limits& l) : m_(m), limits_(l) { stack_.reserve(16); }
 
   Ref<Object> run(std::span<const uint8_t> bytes) {
     if (bytes.size() > static_cast<size_t>(std::numeric_limits<int>::max())) return nullptr;
     xmlParserCtxtPtr ctxt = context();
     if (!ctxt) return nullptr;
-    ctxt->userData = this;
+    ctxt_ = ctxt;
+    xmlParserInputBufferPtr buf = xmlParserInputBufferCreateMem(
+        reinterpret_cast<const char*>(bytes.data()), static_cast<int>(bytes.size()), XML_CHAR_ENCODING_NONE);
+    if (!buf) return nullptr;
+    xmlParserInputPtr input = xmlNewIOInputStream(ctxt, buf, XML_CHAR_ENCODING_NONE);
+    if (!input) {
+      xmlFreeParserInputBuffer(buf);
+      return nullptr;
+    }
+    if (inputPush(ctxt, input) < 0) {
+      xmlFreeInputStream(input);
+      return nullptr;
+    }
     // Our own depth and size limits apply, so libxml2's lower depth cap is lifted; no network,
     // no DTD loading, no entity substitution.
-    xmlCtxtUseOptions(ctxt, XML_PARSE_NONET | XML_PARSE_HUGE | XML_PARSE_NOWARNING | XML_PARSE_NOERROR);
-    ctxt_ = ctxt;
-    int rc = xmlParseChunk(ctxt, reinterpret_cast<const char*>(bytes.data()), static_cast<int>(bytes.size()), 1);
+    xmlCtxtUseOptions(ctxt, XML_PARSE_NONET | XML_PARSE_HUGE | XML_PARSE_SAX1 | XML_PARSE_NOWARNING | XML_PARSE_NOERROR);
+    ctxt->userData = this;
+    int rc = xmlParseDocument(ctxt);
+    ctxt->userData = nullptr;
     bool wellFormed = ctxt->wellFormed;
     if (ctxt->myDoc) {
       xmlFreeDoc(ctxt->myDoc);
       ctxt->myDoc = nullptr;
     }
-    ctxt->userData = nullptr;
     if (rc != 0 || !wellFormed || failed_ || !stack_.empty() || !root_) return nullptr;
     return std::move(root_);
   }
@@ -199,21 +212,23 @@ class Reader {
     static std::once_flag once;
     std::call_once(once, [] { xmlInitParser(); });
     thread_local Cached cached;
-    if (cached.ctxt) {
-      if (xmlCtxtResetPush(cached.ctxt, nullptr, 0, nullptr, nullptr) == 0) return cached.ctxt;
-      xmlFreeParserCtxt(cached.ctxt);
-      cached.ctxt = nullptr;
+    if (!cached.ctxt) {
+      cached.ctxt = xmlNewParserCtxt();
+      if (!cached.ctxt) return nullptr;
+      xmlSAXHandler& h = *cached.ctxt->sax;
+      std::memset(&h, 0, sizeof h);
+      h.initialized = 1;
+      // The plain element callbacks: property lists use no namespaces, and the namespace-aware
+      // ones cost more per element.
+      h.startElement = &Reader::onStart;
+      h.endElement = &Reader::onEnd;
+      h.characters = &Reader::onText;
+      h.cdataBlock = &Reader::onText;
+      h.reference = &Reader::onReference;
+      h.serror = &Reader::onStructuredError;
+    } else {
+      xmlCtxtReset(cached.ctxt);
     }
-    xmlSAXHandler h;
-    std::memset(&h, 0, sizeof h);
-    h.initialized = XML_SAX2_MAGIC;
-    h.startElementNs = &Reader::onStart;
-    h.endElementNs = &Reader::onEnd;
-    h.characters = &Reader::onText;
-    h.cdataBlock = &Reader::onText;
-    h.reference = &Reader::onReference;
-    h.serror = &Reader::onStructuredError;
-    cached.ctxt = xmlCreatePushParserCtxt(&h, nullptr, nullptr, 0, nullptr);
     return cached.ctxt;
   }
 
@@ -229,11 +244,8 @@ class Reader {
   }
   static void onReference(void* ctx, const xmlChar*) { self(ctx)->fail(); }
 
-  static void onStart(void* ctx, const xmlChar* name, const xmlChar*, const xmlChar*, int, const xmlChar**, int,
-                      int, const xmlChar**) {
-    self(ctx)->start(name);
-  }
-  static void onEnd(void* ctx, const xmlChar*, const xmlChar*, const xmlChar*) { self(ctx)->end(); }
+  static void onStart(void* ctx, const xmlChar* name, const xmlChar**) { self(ctx)->start(name); }
+  static void onEnd(void* ctx, const xmlChar*) { self(ctx)->end(); }
   static void onText(void* ctx, const xmlChar* ch, int len) {
     self(ctx)->text(reinterpret_cast<const char*>(ch), static_cast<size_t>(len));
   }
