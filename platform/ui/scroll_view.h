@@ -19,7 +19,7 @@ class Scroller : public Control {
 
   bool isVertical() const { return frame().height >= frame().width; }
   // The knob's position, 0 (top or left) to 1.
-  double doubleValue() const;
+  double doubleValue() const override;
   double knobProportion() const;
   // Enabled while the document is larger than the clip.
   bool isEnabled() const override;
