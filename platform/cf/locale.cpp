@@ -3,6 +3,7 @@
 #include "cf/date.h"
 
 #include <unicode/udat.h>
+#include <unicode/ulocdata.h>
 #include <unicode/ustring.h>
 
 #include <cstdlib>
@@ -21,6 +22,20 @@ std::string currentLocaleIdentifier() {
     return id;
   }
   return "en_US";
+}
+
+bool usesMetricSystem() {
+  std::string id = "en_US";
+  for (const char* var : {"LC_ALL", "LC_MEASUREMENT", "LANG"}) {
+    const char* v = std::getenv(var);
+    if (!v || !*v) continue;
+    id = std::string(v).substr(0, std::string(v).find_first_of(".@"));
+    if (id.empty() || id == "C" || id == "POSIX") id = "en_US";
+    break;
+  }
+  UErrorCode status = U_ZERO_ERROR;
+  UMeasurementSystem system = ulocdata_getMeasurementSystem(id.c_str(), &status);
+  return U_FAILURE(status) || system != UMS_US;
 }
 
 namespace {

@@ -1,0 +1,51 @@
+// Checking an edit field's text against its text rule, with the message the panes show, and
+// shortening an over-long text.
+//
+// Lengths are display widths (a full-width character counts 2), or characters for the text type
+// "default2". Messages are built from the "Core" string table of the session's bundle with the
+// field's label as first argument:
+//   1, 2 (minimum 1)  "TextLengthAlert"     label
+//   1, 2              "TextMinLengthAlert"  label, minimum length
+//   3                 "TextMaxLengthAlert"  label, maximum length
+//   4                 "InputRangeAlert"     label, min value, max value
+//   6                 "IllegalTextAlert"    label, the text, the forbidden character
+// A format may place its arguments with "%n$": it can use %@ for texts and %d for numbers, in
+// the order above. A missing or malformed format gives no message; the code stands.
+#pragma once
+
+#include <cstdint>
+
+#include "cf/string.h"
+
+struct PDEControlData;
+struct ZTSession;
+
+enum : int32_t {
+  kZTTextValid = 0,
+  kZTTextRequired = 1,     // empty text where a minimum length is set
+  kZTTextTooShort = 2,
+  kZTTextTooLong = 3,
+  kZTTextOutOfRange = 4,   // a number outside min value .. max value
+  kZTTextForbiddenChar = 6,
+};
+
+// The code for the record's edit string; 0 for records that are not edit fields with a rule.
+// *outMessage (when asked for) gets the message for a code other than 0, or null.
+int32_t PDEControlDataCheckTextEx(PDEControlData* record, const cf::String* label, const void* ignored,
+                                  ZTSession* session, cf::Ref<cf::String>* outMessage);
+// True for records that are not edit fields; otherwise shows the message (if any) as a critical
+// alert and answers whether the text is valid.
+bool PDEControlDataCheckTextAndShowAlertArgument(PDEControlData* record, const cf::String* label,
+                                                 const void* ignored1, const void* ignored2, ZTSession* session);
+// Cuts the text to the longest prefix within the maximum length, in the field and in the edit
+// string: 0; 1 without edit string or rule; 2 when it already fits; -50 without a record.
+int32_t PDEControlDataRoundText(PDEControlData* record);
+
+// The message's text from a format with typed arguments; null when a conversion is not one of
+// "%@" (text) and "%d" (number) matching the argument, or names a missing argument.
+struct ZTMessageArgument {
+  const cf::String* text;  // used when not null
+  int64_t number;
+};
+cf::Ref<cf::String> ZTCreateMessageWithFormat(const cf::String* format, const ZTMessageArgument* arguments,
+                                              int32_t count);
