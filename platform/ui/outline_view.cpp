@@ -184,6 +184,14 @@ void OutlineView::selectionDidChange(Notification* n) {
   (void)n;
 }
 
+Rect OutlineView::contentFrameOfCell(int64_t column, int64_t row) const {
+  Rect f = frameOfCellAtColumnRow(column, row);
+  TableColumn* oc = outlineTableColumn();
+  if (!oc || column != columnWithIdentifier(oc->identifier())) return f;
+  double in = levelForRow(row) * indent_ + 12;
+  return {f.x + in, f.y, std::max(0.0, f.width - in), f.height};
+}
+
 void OutlineView::draw(Painter& p) const {
   TableView::draw(p);
   // Disclosure triangles in the outline column.

@@ -78,6 +78,7 @@ class OutlineView : public TableView {
  protected:
   int64_t loadRowCount() override;
   void willDisplayCell(Cell* cell, TableColumn* column, int64_t row) override;
+  Rect contentFrameOfCell(int64_t column, int64_t row) const override;
   bool shouldSelectRow(int64_t row) override;
   void selectionDidChange(Notification* n) override;
 

@@ -112,7 +112,16 @@ void TableView::selectRowIndexes(const std::set<int64_t>& rows, bool extend) {
   int64_t n = numberOfRows();
   for (int64_t r : rows)
     if (r >= 0 && r < n) next.insert(r);
-  if (!multiple_ && next.size() > 1) next = {*rows.rbegin() < n ? *rows.rbegin() : *next.rbegin()};
+  if (!multiple_ && next.size() > 1) {
+    // One row only: the last one asked for, else the last one kept.
+    int64_t keep = *next.rbegin();
+    for (auto it = rows.rbegin(); it != rows.rend(); ++it)
+      if (*it >= 0 && *it < n) {
+        keep = *it;
+        break;
+      }
+    next = {keep};
+  }
   if (next == selection_) return;
   selection_ = std::move(next);
   setNeedsDisplay();
@@ -240,7 +249,7 @@ void TableView::draw(Painter& p) const {
     for (int64_t c = 0; c < numberOfColumns(); ++c) {
       if (columns_[static_cast<size_t>(c)]->isHidden()) continue;
       Cell* cell = self->preparedCellAtColumnRow(c, r);
-      if (cell) cell->drawWithFrame(p, frameOfCellAtColumnRow(c, r), this);
+      if (cell) cell->drawWithFrame(p, contentFrameOfCell(c, r), this);
     }
   }
   p.setGreyed(grey);

@@ -140,6 +140,8 @@ class TableView : public Control {
   virtual int64_t loadRowCount();
   void postSelectionDidChange();
   virtual void willDisplayCell(Cell* cell, TableColumn* column, int64_t row);
+  // Where a cell's content is drawn (outline views indent their tree column).
+  virtual Rect contentFrameOfCell(int64_t column, int64_t row) const { return frameOfCellAtColumnRow(column, row); }
   virtual bool shouldSelectRow(int64_t row);
   virtual void selectionDidChange(Notification* n);
   void clampSelection();

@@ -24,10 +24,7 @@ void View::setHidden(bool h) {
   if (h == hidden_) return;
   hidden_ = h;
   // A hidden view cannot keep the keyboard focus.
-  if (h && window_) {
-    auto* fr = dynamic_cast<View*>(window_->firstResponder());
-    if (fr && (fr == this || fr->isDescendantOf(this))) window_->makeFirstResponder(nullptr);
-  }
+  if (h && window_) window_->releaseFocusIn(this, false);
   setNeedsDisplay();
 }
 
@@ -70,10 +67,7 @@ void View::removeFromSuperview() {
   View* sup = superview_;
   if (!sup) return;
   cf::Ref<View> keep(this);
-  if (window_) {
-    auto* fr = dynamic_cast<View*>(window_->firstResponder());
-    if (fr && (fr == this || fr->isDescendantOf(this))) window_->makeFirstResponder(nullptr);
-  }
+  if (window_) window_->releaseFocusIn(this, true);
   auto& list = sup->subviews_;
   list.erase(std::remove_if(list.begin(), list.end(), [&](const cf::Ref<View>& r) { return r.get() == this; }),
              list.end());

@@ -100,9 +100,17 @@ void Window::setContentSize(Size s) {
   if (contentView_) contentView_->setFrame({0, 0, s.width, s.height});
 }
 
+void Window::releaseFocusIn(const View* subtree, bool force) {
+  auto* v = dynamic_cast<View*>(firstResponder_);
+  if (!v || !v->isDescendantOf(subtree)) return;
+  if (makeFirstResponder(nullptr) || !force) return;
+  if (auto* f = as<TextField>(v)) f->abortEditing();
+  firstResponder_ = nullptr;
+}
+
 void Window::setContentView(View* v) {
   if (contentView_) {
-    makeFirstResponder(nullptr);
+    releaseFocusIn(contentView_.get(), true);
     contentView_->setWindowTree(nullptr);
   }
   contentView_ = cf::Ref<View>(v);

@@ -152,7 +152,11 @@ class Window : public Responder {
  private:
   friend class Application;
   friend class TextField;
+  friend class View;
   void postAndTell(const char* name, void (WindowDelegate::*fn)(Notification*));
+  // Drops the keyboard focus when it lies in the subtree, asking the field first and ending
+  // its editing regardless when force is set (the view is leaving the window).
+  void releaseFocusIn(const View* subtree, bool force);
   void makeTitleButtons();
 
   std::string title_;
