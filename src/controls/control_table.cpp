@@ -114,9 +114,9 @@ void CTblCreate(CTbl** outTable, const CTLDefinition* definitions, int16_t count
   if (count < 0) count = 0;
   table->count = count;
   *outTable = table;
-  if (count == 0 || !definitions) return;
+  if (count == 0) return;
   table->records.reset(new (std::nothrow) PDEControlData[static_cast<size_t>(count)]);
-  if (!table->records) return;
+  if (!table->records || !definitions) return;
   try {
     for (int16_t i = 0; i < count; ++i) {
       const CTLDefinition& d = definitions[i];

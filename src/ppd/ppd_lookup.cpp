@@ -93,7 +93,10 @@ bool PPDPaperSizeFindAdjustedPMRect(const PPDUIOption* r, const pc::PMRect* rect
 void GetCFStringEncodingFromPPD(ppd_file_t* ppd, zt::TextEncoding* out) {
   if (!out) return;
   *out = zt::TextEncoding::MacRoman;
-  if (ppd) *out = zt::textEncodingFromPPDName(ppd->lang_encoding);
+  if (!ppd) return;
+  // libcups hands out every text as UTF-8: it names the encoding "UTF-8" after converting, and
+  // leaves the entry empty for a file without one, whose texts it converted from ISO Latin-1.
+  *out = ppd->lang_encoding ? zt::textEncodingFromPPDName(ppd->lang_encoding) : zt::TextEncoding::UTF8;
 }
 
 cf::Ref<cf::Array> CreatePPDConstraintsArray(ppd_file_t* ppd) {

@@ -31,7 +31,8 @@ cf::String* PPDUIOptionAliasToKey(const PPDUIOption* record, const cf::String* a
 bool PPDPaperSizeFindAdjustedPMRect(const PPDUIOption* record, const pc::PMRect* rect, uint16_t orientation,
                                     cf::String** outKey);
 
-// The PPD's text encoding; Mac Roman without a PPD or encoding.
+// The PPD's text encoding, from its language-encoding entry; Mac Roman without a PPD. A libcups
+// record without the entry holds UTF-8 text.
 void GetCFStringEncodingFromPPD(ppd_file_t* ppd, zt::TextEncoding* outEncoding);
 
 // One dictionary per PPD constraint, in PPD order: "option1", "choice1", "option2", "choice2".

@@ -303,14 +303,22 @@ TEST(PPDData, ConstraintsInstalledOptionsAndDefaults) {
   EXPECT_FALSE(PDECustomGetPPDAliasItem(cf::str("MediaType").get(), cf::str("Gold").get(), ppd.get(), nullptr));
 }
 
+// Also a file without a language-encoding entry: libcups reads it as ISO Latin-1 and hands out
+// UTF-8, which is what the display texts must show.
 TEST(PPDData, NoGroupOrNoConstraintsGiveNothing) {
   std::string path = ::testing::TempDir() + "/plain.ppd";
-  std::ofstream(path) << "*PPD-Adobe: \"4.3\"\n*FormatVersion: \"4.3\"\n*LanguageVersion: English\n"
-                         "*LanguageEncoding: ISOLatin1\n*Manufacturer: \"X\"\n*ModelName: \"X\"\n"
-                         "*NickName: \"X\"\n*OpenUI *Duplex/Duplex: PickOne\n*DefaultDuplex: None\n"
-                         "*Duplex None/Off: \"\"\n*CloseUI: *Duplex\n";
+  std::ofstream(path) << "*PPD-Adobe: \"4.3\"\n*FormatVersion: \"4.3\"\n*LanguageVersion: French\n"
+                         "*Manufacturer: \"X\"\n*ModelName: \"X\"\n"
+                         "*NickName: \"X\"\n*OpenUI *Duplex/Recto verso: PickOne\n*DefaultDuplex: None\n"
+                         "*Duplex None/D\xe9sactiv\xe9: \"\"\n*CloseUI: *Duplex\n";
   auto ppd = openPPD(path);
   ASSERT_TRUE(ppd);
+  zt::TextEncoding enc;
+  GetCFStringEncodingFromPPD(ppd.get(), &enc);
+  EXPECT_EQ(enc, zt::TextEncoding::UTF8);
+  zt::PPDUIOptionPtr duplex(CreatePPDUIOption(ppd.get(), "Duplex", nullptr));
+  ASSERT_TRUE(duplex && duplex->choices[0].alias);
+  EXPECT_EQ(duplex->choices[0].alias->utf8(), "Désactivé");
   EXPECT_FALSE(CreatePPDInstallableOptionDict(ppd.get()));
   EXPECT_FALSE(CreatePPDConstraintsArray(ppd.get()));
   EXPECT_FALSE(CreatePPDInstallableOptionDict(nullptr));
