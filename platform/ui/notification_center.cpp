@@ -2,13 +2,17 @@
 
 #include <algorithm>
 
+#include "ui/keep_alive.h"
+
 namespace ui {
 
 cf::Ref<Notification> Notification::create(std::string name, cf::Object* object, cf::Dictionary* userInfo) {
   cf::Ref<Notification> n(new Notification());
   n->name_ = std::move(name);
-  n->object_ = cf::Ref<cf::Object>(object);
-  n->userInfo_ = cf::Ref<cf::Dictionary>(userInfo);
+  // The sender is kept only when references own it; a sender living elsewhere is borrowed.
+  n->object_ = detail::hold(object);
+  n->objectPtr_ = object;
+  n->userInfo_ = detail::hold(userInfo);
   return n;
 }
 

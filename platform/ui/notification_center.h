@@ -20,13 +20,14 @@ class Notification : public cf::Object {
   cf::TypeID typeID() const override { return cf::TypeID::Other; }
 
   const std::string& name() const { return name_; }
-  cf::Object* object() const { return object_.get(); }
+  cf::Object* object() const { return objectPtr_; }
   cf::Dictionary* userInfo() const { return userInfo_.get(); }
 
  private:
   Notification() = default;
   std::string name_;
   cf::Ref<cf::Object> object_;
+  cf::Object* objectPtr_ = nullptr;
   cf::Ref<cf::Dictionary> userInfo_;
 };
 

@@ -247,3 +247,24 @@ TEST_F(UiTest, ScrollViewScrollsByScrollerParts) {
   sv->setDocumentView(cf::make<View>(Rect{0, 0, 50, 50}).get());
   EXPECT_FALSE(v->isEnabled());  // nothing to scroll
 }
+
+TEST_F(UiTest, TableSelectionWithAndWithoutMultipleRows) {
+  struct Rows : TableViewDataSource {
+    int64_t numberOfRowsInTableView(TableView*) override { return 5; }
+    cf::Ref<cf::Object> tableViewObjectValueForTableColumnRow(TableView*, TableColumn*, int64_t row) override {
+      return cf::Number::create(row);
+    }
+  } rows;
+  TableView t;
+  t.addTableColumn(cf::make<TableColumn>("Option").get());
+  t.setDataSource(&rows);
+  t.setAllowsMultipleSelection(true);
+  t.selectRowIndexes({1, 3, 9}, false);
+  EXPECT_EQ(t.selectedRowIndexes(), (std::set<int64_t>{1, 3}));
+  t.setAllowsMultipleSelection(false);
+  t.selectRowIndexes({}, true);
+  EXPECT_EQ(t.selectedRowIndexes(), (std::set<int64_t>{3}));
+  t.selectRowIndexes({0, 2}, false);
+  EXPECT_EQ(t.selectedRow(), 2);
+  EXPECT_EQ(t.preparedCellAtColumnRow(0, 4)->integerValue(), 4);
+}

@@ -169,3 +169,17 @@ TEST_F(UiTest, SecureFieldKeepsTheRealTextAndCountsUtf16Units) {
   EXPECT_EQ(pin->stringValue()->utf8(), "a");
   EXPECT_TRUE(pin->textFieldCell()->isSecure());
 }
+
+TEST_F(UiTest, RemovingTheEditedFieldDropsTheFocusEvenWhenItRefusesToEnd) {
+  Form f;
+  script().type("Copies", {2, 0}, "3");
+  EXPECT_TRUE(app().runScript());
+  f.field->refuseEnd = true;
+  f.field->setHidden(true);  // hiding asks, and the field may keep the focus
+  EXPECT_EQ(f.window->firstResponder(), f.field.get());
+  f.field->setHidden(false);
+  f.field->removeFromSuperview();  // leaving the window does not ask
+  EXPECT_EQ(f.window->firstResponder(), nullptr);
+  EXPECT_FALSE(f.field->isEditing());
+  EXPECT_EQ(f.field->stringValue()->utf8(), "123");
+}
