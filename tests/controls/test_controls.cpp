@@ -168,6 +168,12 @@ TEST_F(Table, NullRecordsAndRelease) {
   EXPECT_EQ(PDEControlDataDefString(r)->utf8(), "Thin");
   PDEControlDataSetPPDInfo(r, nullptr);
   EXPECT_TRUE(PDEControlDataPPDInfo(r));
+  // A new record is the table's from now on; the replaced one stays its holder's.
+  zt::PPDUIOptionPtr old(PDEControlDataPPDInfo(r));
+  PPDUIOption* newer = CreatePPDUIOption(ppd_.get(), "Order", nullptr);
+  PDEControlDataSetPPDInfo(r, newer);
+  EXPECT_EQ(PDEControlDataPPDInfo(r), newer);
+  EXPECT_EQ(old->keyword->utf8(), "MediaType");
   CTbl** address = &t;
   CTblRelease(address);
   EXPECT_EQ(t, nullptr);

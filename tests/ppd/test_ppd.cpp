@@ -413,6 +413,18 @@ TEST_F(HostPPD, UpdateTicketByIndex) {
   EXPECT_EQ(ticket("MediaType"), "__NonePPDValue__");
 }
 
+TEST_F(HostPPD, DefaultsAndAliasesThroughTheSession) {
+  EXPECT_EQ(CopyPPDDefaultItem(&session_, cf::str("MediaType").get())->utf8(), "Thick1");
+  EXPECT_FALSE(CopyPPDDefaultItem(nullptr, cf::str("MediaType").get()));
+  auto media = cf::MutableDictionary::create();
+  media->set("Thin", entry(nullptr, "Onion Skin"));
+  auto mib = cf::MutableDictionary::create();
+  mib->set("MediaType", media);
+  writeConvertDictionary(mib.get());
+  EXPECT_EQ(PDECustomGetPPDAliasItem(cf::str("MediaType").get(), cf::str("THIN").get(), ppd(), &session_)->utf8(),
+            "Onion Skin");
+}
+
 TEST_F(HostPPD, InstalledOptionsReachTheTicket) {
   ppdMarkOption(ppd(), "TrayUnit", "Installed");
   SavePPDInstallableOptionToTicket(&session_, ppd());
