@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "ui/application.h"
 #include "ui/render.h"
 #include "ui/scroll_view.h"
 #include "ui/window.h"
@@ -121,5 +122,11 @@ View* View::hitTest(Point p) {
 }
 
 void View::draw(Painter&) const {}
+
+void View::setNeedsDisplay() {
+  ++displayCount_;
+  if (window_)
+    if (Backend* b = Application::shared().backend()) b->windowNeedsDisplay(window_);
+}
 
 }  // namespace ui

@@ -25,6 +25,8 @@ class View : public Responder {
   void setFrameOrigin(Point p) { setFrame({p.x, p.y, frame_.width, frame_.height}); }
   void setFrameSize(Size s) { setFrame({frame_.x, frame_.y, s.width, s.height}); }
   Rect bounds() const { return {0, 0, frame_.width, frame_.height}; }
+  // Coordinates grow downwards in every view.
+  virtual bool isFlipped() const { return true; }
 
   bool isHidden() const { return hidden_; }
   virtual void setHidden(bool h);
@@ -58,7 +60,8 @@ class View : public Responder {
 
   // Drawing in the view's own coordinates; the renderer draws subviews afterwards.
   virtual void draw(Painter& p) const;
-  void setNeedsDisplay() { ++displayCount_; }
+  // Tells the backend (if any) that the window must be drawn again.
+  void setNeedsDisplay();
   int64_t displayRequests() const { return displayCount_; }
 
   const std::string& toolTip() const { return toolTip_; }

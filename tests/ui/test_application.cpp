@@ -245,3 +245,36 @@ TEST_F(UiTest, PerformSelectorOnMainThreadWaitsForTheMainThread) {
   EXPECT_TRUE(RunLoop::main().runUntil([&] { return returned.load(); }));
   EXPECT_EQ(r.log, (std::vector<std::string>{"main"}));
 }
+
+TEST_F(UiTest, BackendEventsReachControlsByHitTesting) {
+  struct Counting : Backend {
+    int redraws = 0, in = 0, out = 0;
+    void windowDidOrderIn(Window*) override { ++in; }
+    void windowDidOrderOut(Window*) override { ++out; }
+    void windowNeedsDisplay(Window*) override { ++redraws; }
+  } backend;
+  app().setBackend(&backend);
+  Recorder r;
+  r.answer("actEvent:");
+  auto w = cf::make<Window>(Rect{0, 0, 200, 100}, kTitledWindowMask | kClosableWindowMask);
+  auto box = cf::make<Button>(Rect{20, 30, 100, 20}, "Sort");
+  box->setButtonType(ButtonType::Switch);
+  box->setTarget(&r);
+  box->setAction("actEvent:");
+  w->contentView()->addSubview(box.get());
+  w->makeKeyAndOrderFront();
+  Event click;
+  click.location = {40, 40};
+  app().sendEvent(click);
+  click.location = {150, 80};  // empty content: nothing
+  app().sendEvent(click);
+  EXPECT_EQ(box->state(), kOnState);
+  EXPECT_EQ(r.log.size(), 1u);
+  EXPECT_GT(backend.redraws, 0);
+  Button* close = w->standardWindowButton(WindowButton::Close);
+  click.location = {center(close->frame()).x, center(close->frame()).y - Window::kTitleBarHeight};
+  app().sendEvent(click);
+  EXPECT_FALSE(w->isVisible());
+  EXPECT_EQ(backend.in, 1);
+  EXPECT_EQ(backend.out, 1);
+}
