@@ -3,7 +3,6 @@
 #include <algorithm>
 
 #include "graphics/image.h"
-#include "ui/notification_center.h"  // text_field.h and table_view.h use its Notification
 #include "ui/button.h"
 #include "ui/image_view.h"
 #include "ui/matrix.h"

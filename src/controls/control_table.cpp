@@ -7,7 +7,6 @@
 #include "cf/number.h"
 #include "controls/control_values.h"
 #include "ppd/ppd_lookup.h"
-#include "ui/notification_center.h"  // text_field.h and table_view.h use its Notification
 #include "ui/popup_button.h"
 #include "ui/table_view.h"
 #include "ui/text_field.h"

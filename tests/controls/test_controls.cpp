@@ -8,7 +8,6 @@
 #include "controls/control_table.h"
 #include "controls/control_values.h"
 #include "graphics/image.h"
-#include "ui/notification_center.h"
 #include "ui/button.h"
 #include "ui/image_view.h"
 #include "ui/matrix.h"
