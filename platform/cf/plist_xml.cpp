@@ -213,6 +213,10 @@ class Reader {
     std::call_once(once, [] { xmlInitParser(); });
     thread_local Cached cached;
     if (!cached.ctxt) {
+      // Failures are answered as none; libxml2's messages (kept per thread) must not reach the
+      // host's standard error.
+      xmlSetGenericErrorFunc(nullptr, &Reader::onGenericError);
+      xmlSetStructuredErrorFunc(nullptr, nullptr);
       cached.ctxt = xmlNewParserCtxt();
       if (!cached.ctxt) return nullptr;
       xmlSAXHandler& h = *cached.ctxt->sax;
@@ -243,6 +247,7 @@ class Reader {
     if (err && err->level >= XML_ERR_ERROR) self(ctx)->fail();
   }
   static void onReference(void* ctx, const xmlChar*) { self(ctx)->fail(); }
+  static void onGenericError(void*, const char*, ...) {}
 
   static void onStart(void* ctx, const xmlChar* name, const xmlChar**) { self(ctx)->start(name); }
   static void onEnd(void* ctx, const xmlChar*) { self(ctx)->end(); }
