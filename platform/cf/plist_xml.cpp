@@ -365,6 +365,7 @@ class Reader {
     }
     Frame& f = stack_.back();
     if (f.tag == Tag::Array) {
+      if (f.items.empty()) f.items.reserve(4);
       f.items.push_back(std::move(v));
     } else {
       // Duplicate keys: the last value wins, as the platform's reader keeps it.
