@@ -256,6 +256,24 @@ TEST(PaperInfo, SizesAndFindingAPaperBySize) {
   EXPECT_FALSE(PPDPaperSizeFindAdjustedPMRect(media.get(), &r, 1, nullptr));
 }
 
+// libcups lists sizes in the order they first appear; a PPD that gives its dimensions before its
+// PageSize choices, in another order, must still pair each choice with its own paper.
+TEST(PaperInfo, SizesListedInAnotherOrder) {
+  std::string path = ::testing::TempDir() + "/order.ppd";
+  std::ofstream(path) << "*PPD-Adobe: \"4.3\"\n*FormatVersion: \"4.3\"\n*LanguageVersion: English\n"
+                         "*LanguageEncoding: ISOLatin1\n*Manufacturer: \"X\"\n*ModelName: \"X\"\n*NickName: \"X\"\n"
+                         "*DefaultPaperDimension: A4\n*PaperDimension A3/A3: \"842 1191\"\n"
+                         "*PaperDimension A4/A4: \"595 842\"\n*OpenUI *PageSize/Paper Size: PickOne\n"
+                         "*DefaultPageSize: A4\n*PageSize A4/A4: \"\"\n*PageSize A3/A3: \"\"\n*CloseUI: *PageSize\n";
+  auto ppd = openPPD(path);
+  ASSERT_TRUE(ppd);
+  ASSERT_STREQ(ppd->sizes[0].name, "A3");
+  zt::PPDUIOptionPtr o(CreatePPDUIOption(ppd.get(), "PageSize", nullptr));
+  ASSERT_TRUE(o && o->choices[0].paperInfo);
+  EXPECT_EQ(o->choices[0].paperInfo->length, 842);
+  EXPECT_EQ(o->choices[1].paperInfo->length, 1191);
+}
+
 TEST(CompactRecord, KeepsEveryChoiceInFixedFields) {
   auto ppd = openPPD(kOptionsPPD);
   PPDUIOptionTiny t;
