@@ -221,7 +221,7 @@ bool Application::reapIfStuck(ModalSession* s, bool progressed) {
     s->lastProgress = now;
     return false;
   }
-  if (now - s->lastProgress < reaper_) return false;
+  if (reaper_ <= 0 || now - s->lastProgress < reaper_) return false;
   std::string title = s->window ? s->window->title() : std::string();
   recordFailure("modal run for window \"" + title + "\" reaped after " + std::to_string(reaper_) +
                 " s without progress");
@@ -245,7 +245,8 @@ int64_t Application::runModalForWindow(Window* w) {
     if (s.stopped || reapIfStuck(&s, did)) break;
     if (!did) {
       rl.mode_ = RunLoopMode::ModalPanel;
-      rl.waitForWork(std::min(0.05, std::max(0.001, reaper_ - (wallSeconds() - s.lastProgress))));
+      double left = reaper_ > 0 ? reaper_ - (wallSeconds() - s.lastProgress) : 0.05;
+      rl.waitForWork(std::min(0.05, std::max(0.001, left)));
     }
   }
   rl.mode_ = prev;
@@ -326,7 +327,9 @@ void Application::performSelectorOnMainThread(Responder* target, std::string sel
         done->set_value();
       },
       modes);
-  if (fut.wait_for(std::chrono::duration<double>(reaper_)) != std::future_status::ready)
+  if (reaper_ <= 0)
+    fut.wait();
+  else if (fut.wait_for(std::chrono::duration<double>(reaper_)) != std::future_status::ready)
     recordFailure("performSelectorOnMainThread: " + selector + " not run within the reaper timeout");
 }
 
@@ -366,7 +369,7 @@ void Application::clearFailures() {
 }
 
 void Application::reset() {
-  waitForWorkers(reaper_);
+  waitForWorkers(reaper_ > 0 ? reaper_ : 10);
   auto windows = windows_;
   for (auto& w : windows) {
     if (auto* f = as<TextField>(w->firstResponder())) f->abortEditing();

@@ -127,7 +127,8 @@ class Application : public Responder {
   bool waitForWorkers(double timeoutSeconds);
   int32_t runningWorkers() const { return workers_.load(); }
 
-  // Wall-clock seconds a waiting loop may stay without progress before it is reaped.
+  // Wall-clock seconds a waiting loop may stay without progress before it is reaped (10 by
+  // default, for tests; 0 turns reaping off, for long real-time waits such as the command line's).
   double reaperTimeout() const { return reaper_; }
   void setReaperTimeout(double seconds) { reaper_ = seconds; }
   // Failures the toolkit noticed (reaped loops, scripted actions that could not reach a

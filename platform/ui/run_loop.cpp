@@ -133,13 +133,13 @@ bool RunLoop::runUntil(const std::function<bool()>& done, RunLoopMode mode, doub
       continue;
     }
     double idle = steadySeconds() - last;
-    if (idle >= reaper) {
+    if (reaper > 0 && idle >= reaper) {
       app.recordFailure("run loop reaped after waiting " + std::to_string(reaper) + " s without progress");
       ok = false;
       break;
     }
     mode_ = mode;
-    waitForWork(std::min(0.05, reaper - idle));
+    waitForWork(reaper > 0 ? std::min(0.05, reaper - idle) : 0.05);
   }
   mode_ = prev;
   return ok;

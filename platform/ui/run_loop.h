@@ -59,7 +59,7 @@ class RunLoop {
   // Blocks until a request arrives, a real-time timer falls due or the seconds pass.
   void waitForWork(double maxSeconds);
   // Runs passes in the mode until the condition holds; false (with a failure recorded) when the
-  // reaper timeout passes first.
+  // reaper timeout (the application's when negative; 0 for none) passes first.
   bool runUntil(const std::function<bool()>& done, RunLoopMode mode = RunLoopMode::Default,
                 double timeoutSeconds = -1);
 

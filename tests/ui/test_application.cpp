@@ -116,6 +116,18 @@ TEST_F(UiTest, StuckModalRunIsReapedAsAFailure) {
   app().endModalSession(s);
   EXPECT_EQ(code, kModalResponseAbort);
   app().clearFailures();
+
+  // With reaping off, a long quiet wait is left alone.
+  app().setReaperTimeout(0);
+  s = app().beginModalSession(w.get());
+  for (int i = 0; i < 300; ++i) {
+    ASSERT_EQ(app().runModalSession(s), kModalResponseContinue);
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  app().stopModal();
+  EXPECT_EQ(app().runModalSession(s), kModalResponseStop);
+  app().endModalSession(s);
+  EXPECT_TRUE(app().failures().empty());
 }
 
 TEST_F(UiTest, AlertPanelsAnswerByButton) {
