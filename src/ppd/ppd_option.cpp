@@ -156,7 +156,7 @@ bool PPDUIOptionAppendItemsWithStrings(PPDUIOption* record, int32_t count, const
       const cf::String* key = keys[i];
       if (!key) continue;
       bool present = std::any_of(record->choices.begin(), record->choices.end(),
-                                 [&](const PPDUIChoice& c) { return equalsIgnoringCase(c.key.get(), key); });
+                                 [&](const PPDUIChoice& c) { return c.key && c.key->equals(key->utf8()); });
       if (present) continue;
       if (record->choices.size() >= 32767) return false;
       PPDUIChoice& c = record->choices.emplace_back();

@@ -94,7 +94,7 @@ PPDUIOption* CreatePPDUIOptionWithCFKey(ppd_file_t* ppd, const cf::String* keywo
 void ClearPPDUIOption(PPDUIOption* record);
 void DeletePPDUIOption(PPDUIOption* record);
 
-// Appends each key the record does not hold yet (compared ignoring case), with its alias (empty
+// Appends each key the record does not hold yet (compared with regard to case), with its alias (empty
 // without aliases). False only when the choice array cannot grow.
 bool PPDUIOptionAppendItemsWithStrings(PPDUIOption* record, int32_t count, const cf::String* const* keys,
                                        const cf::String* const* aliases);

@@ -195,10 +195,10 @@ TEST(OptionRecord, NullRecordsAnswerEmpty) {
 TEST(OptionRecord, AppendsOnlyNewKeys) {
   auto ppd = openPPD(kOptionsPPD);
   zt::PPDUIOptionPtr o(CreatePPDUIOption(ppd.get(), "Order", nullptr));
-  cf::Ref<cf::String> k[] = {cf::str("b"), cf::str("--Separator--"), cf::str("C")};
-  const cf::String* ks[] = {k[0].get(), k[1].get(), k[2].get()};
-  EXPECT_TRUE(PPDUIOptionAppendItemsWithStrings(o.get(), 3, ks, nullptr));
-  EXPECT_EQ(keys(*o), (std::vector<std::string>{"A", "B", "--Separator--", "C"}));
+  cf::Ref<cf::String> k[] = {cf::str("B"), cf::str("--Separator--"), cf::str("b"), cf::str("--Separator--")};
+  const cf::String* ks[] = {k[0].get(), k[1].get(), k[2].get(), k[3].get()};
+  EXPECT_TRUE(PPDUIOptionAppendItemsWithStrings(o.get(), 4, ks, nullptr));
+  EXPECT_EQ(keys(*o), (std::vector<std::string>{"A", "B", "--Separator--", "b"}));
   EXPECT_EQ(o->numChoices, 4);
   EXPECT_EQ(o->choices[3].alias->utf8(), "");
   EXPECT_EQ(o->choices[3].owner, o.get());
