@@ -101,6 +101,7 @@ TEST_F(AlertTest, SimpleAlertHasOneButtonAndNullTextsAreEmpty) {
 }
 
 TEST_F(AlertTest, WaitingSheetDisablesTheButtonUntilItEnds) {
+  ui::Application::shared().setBackend(nullptr);  // no alert panels here
   EXPECT_EQ(WaitMessageStart(nullptr, cf::make<ui::Window>().get(), true, nullptr), nullptr);
   EXPECT_EQ(WaitMessageStart(cf::make<ui::Window>().get(), nullptr, true, nullptr), nullptr);
   WaitMessageEnd(nullptr);
