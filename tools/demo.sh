@@ -18,7 +18,7 @@ step "Model check of every sample queue"
 "$ztpde" model-check --root "$root" --all
 
 step "PPD options of the Orbita 74K-3 queue (first lines)"
-"$ztpde" ppd options --ppd "$root/etc/cups/ppd/Orbita_74K_3.ppd" --root "$root" --queue Orbita_74K_3 | head -40
+"$ztpde" ppd options --ppd "$root/etc/cups/ppd/Orbita_74K_3.ppd" --root "$root" --queue Orbita_74K_3 | sed -n 1,40p
 
 step "Typed text: full-width characters count double"
 "$ztpde" text check default "Orbita　７１Ｋ"
