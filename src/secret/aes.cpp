@@ -4,9 +4,12 @@
 #include <cstring>
 
 #include "secret/sha256.h"
-#include "secret/wipe.h"
+#include "secret/bytes.h"
 
 namespace {
+
+using zt::detail::loadBE;
+using zt::detail::storeBE;
 
 // The S-box, its inverse and the round tables are derived from GF(2^8) arithmetic at compile
 // time; they equal the tables of the standard.
@@ -65,17 +68,6 @@ constexpr Tables makeTables() {
 
 constexpr Tables kT = makeTables();
 static_assert(kT.sbox[0x00] == 0x63 && kT.sbox[0x53] == 0xed && kT.inv[0x63] == 0x00);
-
-inline uint32_t loadBE(const uint8_t* p) {
-  return uint32_t(p[0]) << 24 | uint32_t(p[1]) << 16 | uint32_t(p[2]) << 8 | uint32_t(p[3]);
-}
-
-inline void storeBE(uint8_t* p, uint32_t v) {
-  p[0] = uint8_t(v >> 24);
-  p[1] = uint8_t(v >> 16);
-  p[2] = uint8_t(v >> 8);
-  p[3] = uint8_t(v);
-}
 
 inline uint32_t subWord(uint32_t w) {
   return uint32_t(kT.sbox[w >> 24]) << 24 | uint32_t(kT.sbox[(w >> 16) & 0xff]) << 16 |

@@ -4,7 +4,7 @@
 
 #include "secret/aes.h"
 #include "secret/des.h"
-#include "secret/wipe.h"
+#include "secret/bytes.h"
 
 namespace {
 
@@ -102,13 +102,25 @@ int32_t ZTAesDecryption(const uint8_t* encrypted, size_t length, uint8_t* out, s
   return plainLength;
 }
 
+namespace {
+
+// The DES form's block: at most 64 bytes of the value, filled up to 64 with plus signs. False on
+// the form's limits (more than 72 bytes in, less than 72 out).
+bool plusFilled(const uint8_t* bytes, size_t length, const uint8_t* out, size_t outSize,
+                uint8_t (&buf)[kDesStoredBytes]) {
+  if ((!bytes && length) || !out || length > kDesStoredBytes || outSize < kDesStoredBytes) return false;
+  const size_t n = length < kDesValueBytes ? length : kDesValueBytes;
+  if (n) std::memcpy(buf, bytes, n);
+  std::memset(buf + n, '+', kDesValueBytes - n);
+  return true;
+}
+
+}  // namespace
+
 size_t ZTDesEncryption(const uint8_t* plain, size_t length, uint8_t* out, size_t outSize, int padding,
                        uint32_t keyID, int32_t modelID, const zt::CipherKeys& keys) {
-  if ((!plain && length) || !out || length > kDesStoredBytes || outSize < kDesStoredBytes) return 0;
   uint8_t buf[kDesStoredBytes] = {};
-  size_t n = length < kDesValueBytes ? length : kDesValueBytes;
-  if (n) std::memcpy(buf, plain, n);
-  std::memset(buf + n, '+', kDesValueBytes - n);
+  if (!plusFilled(plain, length, out, outSize, buf)) return 0;
   size_t outLength = 0;
   DesEncryption(buf, kDesValueBytes, padding, &outLength, keyID, modelID, keys);
   std::memcpy(out, buf, kDesStoredBytes);
@@ -118,15 +130,12 @@ size_t ZTDesEncryption(const uint8_t* plain, size_t length, uint8_t* out, size_t
 
 size_t ZTDesDecryption(const uint8_t* encrypted, size_t length, uint8_t* out, size_t outSize, int padding,
                        uint32_t keyID, int32_t modelID, const zt::CipherKeys& keys) {
-  if ((!encrypted && length) || !out || length > kDesStoredBytes || outSize < kDesStoredBytes) return 0;
   uint8_t buf[kDesStoredBytes] = {};
-  size_t n = length < kDesValueBytes ? length : kDesValueBytes;
-  if (n) std::memcpy(buf, encrypted, n);
-  std::memset(buf + n, '+', kDesValueBytes - n);
-  const uint8_t last = [&] {
-    DesDecryption(buf, kDesValueBytes, 0, keyID, modelID, keys);
-    return buf[kDesValueBytes - 1];
-  }();
+  if (!plusFilled(encrypted, length, out, outSize, buf)) return 0;
+  DesDecryption(buf, kDesValueBytes, 0, keyID, modelID, keys);
+  // The text ends at its first plus sign; with padding, a 64th byte n of 1..8 also ends it n
+  // bytes before the end.
+  const uint8_t last = buf[kDesValueBytes - 1];
   size_t plainLength = 0;
   while (plainLength < kDesValueBytes && buf[plainLength] != '+') ++plainLength;
   if (padding == 1 && last >= 1 && last <= 8 && plainLength > kDesValueBytes - last)

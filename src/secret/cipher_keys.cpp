@@ -7,7 +7,7 @@
 #include "cf/data.h"
 #include "cf/number.h"
 #include "cf/string.h"
-#include "secret/wipe.h"
+#include "secret/bytes.h"
 
 namespace zt {
 namespace {

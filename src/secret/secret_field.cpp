@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "secret/cipher.h"
-#include "secret/wipe.h"
+#include "secret/bytes.h"
 
 size_t ZTCStringEncode(const uint8_t* bytes, char* out, size_t count) {
   if (!bytes || !out) return 0;
@@ -87,7 +87,7 @@ cf::Ref<cf::String> EncodeStoredValue(const cf::String* keyName, const cf::Strin
                                      uint32_t(sel.encryptKeyID), sel.encryptModelID, *sel.keys);
     return hexString(out.data(), n);
   }
-  if (plain.size() == 0) return cf::str("");
+  if (plain.size() == 0 || plain.size() > kDesStoredBytes) return cf::str("");
   // Only 64 bytes fit; cut before a character rather than through it, so what is kept still
   // reads back as text.
   size_t length = plain.size() < kDesValueBytes ? plain.size() : kDesValueBytes;

@@ -90,7 +90,9 @@ TEST_F(StoredValue, DesLengthsAndCuts) {
   }
   EXPECT_EQ(enc(des, ""), "");
   EXPECT_EQ(dec(des, enc(des, "ab+cd")), "ab");
-  EXPECT_EQ(dec(des, enc(des, std::string(70, 'y'))), std::string(64, 'y'));
+  // Up to 72 bytes are taken and cut to 64; a longer value is refused, not stored cut.
+  EXPECT_EQ(dec(des, enc(des, std::string(72, 'y'))), std::string(64, 'y'));
+  EXPECT_EQ(enc(des, std::string(73, 'y')), "");
   // The cut at 64 bytes falls before a character, not through it.
   EXPECT_EQ(dec(des, enc(des, std::string(63, 'y') + "\xC3\xA9z")), std::string(63, 'y'));
 }

@@ -1,7 +1,8 @@
 // ztpde secret encode|decode [--root DIR] [--queue NAME] KEY VALUE: the stored form of a setting
 // value for a queue's model (or the value behind a stored form), as the dialog would write it
 // into the ticket and the preference files. VALUE "-" reads the value from standard input, so a
-// secret need not appear in the process list.
+// secret need not appear in the process list. The custom key is the administrator's, read from
+// the queue's administrator preferences as the dialog reads it.
 #include <cstdio>
 #include <iostream>
 #include <iterator>
@@ -10,31 +11,19 @@
 #include "cf/cf.h"
 #include "command.h"
 #include "frame/core_context.h"
-#include "host/host_dialog.h"
+#include "frame/feature_probes.h"
+#include "host_open.h"
 #include "secret/secret_field.h"
-#include "store/preferences.h"
-#include "sys/system.h"
 
 namespace ztpde {
-namespace {
-
-constexpr const char* kPluginName = "OrbitaPDE";
-
-// The administrator's custom AES key of the queue, when enabled in its preferences.
-cf::Ref<cf::String> customKey(ZTSession* session) {
-  cf::Ref<cf::MutableDictionary> admin = CreateAdminPListDictionaryArgument(session);
-  auto* enable = admin ? admin->getAs<cf::String>("CustomAESEnable") : nullptr;
-  if (!enable || enable->compareCaseInsensitive(*cf::str("True")) != 0) return nullptr;
-  auto* stored = admin->getAs<cf::String>(zt::kCustomAESKeyInfo);
-  if (!stored) return nullptr;
-  return MyCFStringCreateCopyWithDecodeArgument(cf::str(zt::kCustomAESKeyInfo).get(), stored, nullptr, session);
-}
-
-}  // namespace
 
 int secretCommand(const Args& argsIn) {
   Args args = argsIn;
-  std::string root = takeOption(args, "--root");
+  std::string error;
+  if (!applyRootOption(args, error)) {
+    std::fprintf(stderr, "ztpde: %s\n", error.c_str());
+    return 1;
+  }
   std::string queue = takeOption(args, "--queue");
   if (args.size() != 3 || (args[0] != "encode" && args[0] != "decode")) {
     std::fprintf(stderr, "usage: ztpde secret encode|decode [--root DIR] [--queue NAME] KEY VALUE\n");
@@ -46,33 +35,27 @@ int secretCommand(const Args& argsIn) {
     value.assign(std::istreambuf_iterator<char>(std::cin), std::istreambuf_iterator<char>());
     if (!value.empty() && value.back() == '\n') value.pop_back();
   }
-  if (!root.empty()) sys::setRoot(root);
 
-  std::string error;
-  auto dialog = host::Dialog::open(queue, error);
-  if (!dialog) {
+  auto panel = openHostPanel(queue, error);
+  if (!panel) {
     std::fprintf(stderr, "ztpde: %s\n", error.c_str());
     return 1;
   }
-  PDECoreContext context{};
-  ZTSession session{};
-  session.object = dialog->callback();
-  session.Context = &context;
-  PDECoreInitializeContext(&context, cf::str(kPluginName).get());
-  PDECoreOnInitialize(&session);
-  if (!context.ppdProductName || !context.printQueueName) {
-    std::fprintf(stderr, "ztpde: queue %s: its model is not served by %s (unsupported model or panel not enabled)\n",
-                 dialog->queue().name.c_str(), kPluginName);
-    PDECoreOnTerminate(&session);
+  ZTSession* session = panel->session();
+  PDECoreOnInitialize(session);
+  if (!panel->core()->ppdProductName || !panel->core()->printQueueName) {
+    std::fprintf(stderr, "ztpde: queue %s: its model is not served by OrbitaPDE (unsupported model or panel not enabled)\n",
+                 panel->dialog->queue().name.c_str());
+    PDECoreOnTerminate(session);
     return 1;
   }
 
   auto key = cf::str(args[1]);
-  auto custom = customKey(&session);
+  auto custom = MyCopyCustomEncryptionKeyArgument(session);
   cf::Ref<cf::String> result =
-      encode ? MyCFStringCreateCopyWithEncodeArgument(key.get(), cf::str(value).get(), custom.get(), &session)
-             : MyCFStringCreateCopyWithDecodeArgument(key.get(), cf::str(value).get(), custom.get(), &session);
-  PDECoreOnTerminate(&session);
+      encode ? MyCFStringCreateCopyWithEncodeArgument(key.get(), cf::str(value).get(), custom.get(), session)
+             : MyCFStringCreateCopyWithDecodeArgument(key.get(), cf::str(value).get(), custom.get(), session);
+  PDECoreOnTerminate(session);
   const std::string out = result ? result->utf8() : std::string();
   std::printf("%s\n", out.c_str());
   if (out.empty() && !value.empty()) {
