@@ -260,6 +260,10 @@ void TextField::endSession() {
   setNeedsDisplay();
 }
 
+void TextField::viewDidMoveToWindow() {
+  if (editor_ && (!window() || window()->fieldEditor_.get() != editor_)) endSession();
+}
+
 void TextField::mouseDown(const Event&) {}
 
 static cf::Ref<Notification> controlNotice(const char* name, TextField* f, FieldEditor* e) {

@@ -192,6 +192,8 @@ class TextField : public Control, public TextViewDelegate {
 
  protected:
   cf::Ref<Cell> makeCell() const override;
+  // A field leaving its window leaves that window's field editor too.
+  void viewDidMoveToWindow() override;
 
  private:
   friend class FieldEditor;

@@ -45,6 +45,9 @@ Window::~Window() {
   if (app.key_ == this) app.key_ = nullptr;
   if (app.main_ == this) app.main_ = nullptr;
   if (sheet_) sheet_->sheetParent_ = nullptr;
+  // A field still editing keeps its text: the field editor goes with the window.
+  if (auto* f = as<TextField>(firstResponder_)) f->abortEditing();
+  firstResponder_ = nullptr;
   if (contentView_) contentView_->setWindowTree(nullptr);
 }
 

@@ -4,6 +4,7 @@
 
 #include "ui/alert.h"
 #include "ui/button.h"
+#include "ui/text_field.h"
 #include "ui/timer.h"
 #include "ui_fixture.h"
 
@@ -289,4 +290,43 @@ TEST_F(UiTest, BackendEventsReachControlsByHitTesting) {
   EXPECT_FALSE(w->isVisible());
   EXPECT_EQ(backend.in, 1);
   EXPECT_EQ(backend.out, 1);
+}
+
+// A backend reads the fields of every window that appears, also while a sheet orders in over a
+// window whose field is being edited; a field that outlives its window keeps the typed text.
+TEST_F(UiTest, FieldsStayReadableAcrossSheetsAndWindowLoss) {
+  struct Reading : Backend {
+    std::vector<std::string> texts;
+    void collect(View* v) {
+      if (!v) return;
+      if (auto* t = dynamic_cast<TextField*>(v)) texts.push_back(t->stringValue()->utf8());
+      for (auto& s : v->subviews()) collect(s.get());
+    }
+    void windowDidOrderIn(Window* w) override {
+      collect(w->contentView());
+      if (w->sheetParent()) collect(w->sheetParent()->contentView());
+    }
+  } backend;
+  app().setBackend(&backend);
+  auto field = cf::make<TextField>(Rect{10, 10, 100, 20});
+  {
+    auto window = cf::make<Window>(Rect{0, 0, 400, 300}, kTitledWindowMask);
+    auto sheet = cf::make<Window>(Rect{0, 0, 200, 80}, kDocModalWindowMask);
+    auto label = cf::make<TextField>(Rect{10, 10, 150, 20}, false);
+    label->setStringValue(cf::str("Waiting").get());
+    sheet->contentView()->addSubview(label.get());
+    window->contentView()->addSubview(field.get());
+    window->makeKeyAndOrderFront();
+    ASSERT_TRUE(window->makeFirstResponder(field.get()));
+    ASSERT_TRUE(field->currentEditor()->insertText(cf::str("abc").get()));
+    backend.texts.clear();
+    window->beginSheet(sheet.get());
+    EXPECT_EQ(backend.texts, (std::vector<std::string>{"Waiting", "abc"}));
+    sheet->close();
+    window->endSheet(sheet.get());
+    window->orderOut();
+    app().setBackend(nullptr);
+  }
+  EXPECT_FALSE(field->isEditing());
+  EXPECT_EQ(field->stringValue()->utf8(), "abc");
 }
