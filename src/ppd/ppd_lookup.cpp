@@ -9,9 +9,7 @@
 
 namespace {
 
-bool equalsIgnoringCase(const cf::String* a, const cf::String* b) {
-  return a && b && a->compareCaseInsensitive(*b) == 0;
-}
+using zt::detail::equalsIgnoringCase;
 
 const PPDUIChoice* choiceAt(const PPDUIOption* r, int32_t index) {
   if (!r || index < 0 || index >= r->numChoices || static_cast<size_t>(index) >= r->choices.size()) return nullptr;

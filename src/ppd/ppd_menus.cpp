@@ -9,12 +9,9 @@
 
 namespace {
 
-bool equalsIgnoringCase(const cf::String* a, std::string_view b) {
-  return a && a->compareCaseInsensitive(*cf::str(b)) == 0;
-}
-bool equalsIgnoringCase(const cf::String* a, const cf::String* b) {
-  return a && b && a->compareCaseInsensitive(*b) == 0;
-}
+using zt::detail::equalsIgnoringCase;
+
+bool equalsIgnoringCase(const cf::String* a, std::string_view b) { return equalsIgnoringCase(a, cf::str(b).get()); }
 
 }  // namespace
 

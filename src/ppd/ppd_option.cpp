@@ -12,16 +12,12 @@
 namespace {
 
 using zt::detail::convertedSetting;
-
-bool startsWith(const char* s, const char* prefix) { return std::strncmp(s, prefix, std::strlen(prefix)) == 0; }
+using zt::detail::equalsIgnoringCase;
+using zt::detail::startsWith;
 
 bool endsWith(const char* s, const char* suffix) {
   size_t n = std::strlen(s), m = std::strlen(suffix);
   return n >= m && std::memcmp(s + n - m, suffix, m) == 0;
-}
-
-bool equalsIgnoringCase(const cf::String* a, const cf::String* b) {
-  return a && b && a->compareCaseInsensitive(*b) == 0;
 }
 
 // Bounded copy into a fixed, zero-terminated field.
@@ -64,8 +60,9 @@ bool setup(PPDUIOption* record, ppd_file_t* ppd, const char* keyword, ZTSession*
   record->keyword = cf::String::create(o->keyword);
   record->alias = zt::decodeText(o->text, enc);
   record->conflicted = 0;
-  int exactCur = -1, prefixCur = -1, def = -1;
-  ppd_choice_t* marked = ppdFindMarkedChoice(ppd, o->keyword);
+  int def = -1;
+  const ppd_choice_t* marked = ppdFindMarkedChoice(ppd, o->keyword);
+  zt::detail::MarkedChoiceIndex cur(marked ? marked->choice : nullptr);
   for (int i = 0; i < choiceCount(o); ++i) {
     const ppd_choice_t& c = o->choices[i];
     if (!std::strcmp(c.choice, kPPDCustomProfileChoice)) continue;
@@ -76,19 +73,11 @@ bool setup(PPDUIOption* record, ppd_file_t* ppd, const char* keyword, ZTSession*
     rec.alias = choiceAlias(session, record->keyword.get(), rec.key.get(), c, enc);
     rec.hidden = isHiddenMedia(session, record->keyword.get(), rec.key.get(), c.choice);
     if (!std::strcmp(c.choice, o->defchoice)) def = index;
-    if (marked) {
-      // The marked choice is found by prefix (a marked "Custom.WxH" size is the "Custom" choice);
-      // an exact keyword wins over any prefix, whatever the order of the choices.
-      if (!std::strcmp(marked->choice, c.choice))
-        exactCur = index;
-      else if (startsWith(marked->choice, c.choice))
-        prefixCur = index;
-    }
+    cur.offer(c.choice, index);
   }
   record->numChoices = static_cast<int16_t>(record->choices.size());
   record->defIndex = static_cast<int16_t>(def < 0 ? 0 : def);
-  int cur = exactCur >= 0 ? exactCur : prefixCur;
-  record->curIndex = static_cast<int16_t>(cur < 0 ? record->defIndex : cur);
+  record->curIndex = static_cast<int16_t>(cur.result(record->defIndex));
   if (!std::strcmp(keyword, "PageSize")) SetupPPDPageSize(record, ppd);
   return true;
 }
@@ -212,8 +201,9 @@ bool SetupPPDUIOptionTiny(PPDUIOptionTiny* record, ppd_file_t* ppd, const char* 
   copyField(record->keyword, o->keyword, 41);
   copyField(record->text, o->text, 123);
   record->numChoices = choiceCount(o);
-  ppd_choice_t* marked = ppdFindMarkedChoice(ppd, o->keyword);
-  int def = -1, exactCur = -1, prefixCur = -1;
+  const ppd_choice_t* marked = ppdFindMarkedChoice(ppd, o->keyword);
+  zt::detail::MarkedChoiceIndex cur(marked ? marked->choice : nullptr);
+  int def = -1;
   for (int i = 0; i < record->numChoices; ++i) {
     const ppd_choice_t& c = o->choices[i];
     PPDUIChoiceTiny& t = record->choices[static_cast<size_t>(i)];
@@ -221,16 +211,10 @@ bool SetupPPDUIOptionTiny(PPDUIOptionTiny* record, ppd_file_t* ppd, const char* 
     copyField(t.text, c.text, 123);
     t.owner = record;
     if (!std::strcmp(c.choice, o->defchoice)) def = i;
-    if (marked) {
-      if (!std::strcmp(marked->choice, c.choice))
-        exactCur = i;
-      else if (startsWith(marked->choice, c.choice))
-        prefixCur = i;
-    }
+    cur.offer(c.choice, i);
   }
   record->defIndex = static_cast<int16_t>(def < 0 ? 0 : def);
-  int cur = exactCur >= 0 ? exactCur : prefixCur;
-  record->curIndex = static_cast<int16_t>(cur < 0 ? record->defIndex : cur);
+  record->curIndex = static_cast<int16_t>(cur.result(record->defIndex));
   return true;
 }
 
@@ -238,4 +222,6 @@ void ClearPPDUIOptionTiny(PPDUIOptionTiny* record) {
   if (!record) return;
   record->choices.clear();
   record->choices.shrink_to_fit();
+  // No count may outlive its choices.
+  record->numChoices = 0;
 }

@@ -1,5 +1,7 @@
 #include "ppd/ppd_writers.h"
 
+#include <strings.h>
+
 #include <string>
 
 #include "controls/control_table.h"
@@ -94,8 +96,7 @@ cf::Ref<cf::String> CoreJobTicketGetPpdAliasArgument(const cf::String* key, ZTSe
     // "MediaType-<tray>" holds a choice of the "MediaType" option: the tray's paper.
     static const cf::Ref<cf::String> mediaType = cf::str("MediaType");
     const cf::String* option = key;
-    if (!ppdFindOption(ppd, key->c_str()) && key->utf8().size() > 10 &&
-        cf::String::create(key->utf8().substr(0, 10))->compareCaseInsensitive(*cf::str("MediaType-")) == 0)
+    if (!ppdFindOption(ppd, key->c_str()) && key->utf8().size() > 10 && !strncasecmp(key->c_str(), "MediaType-", 10))
       option = mediaType.get();
     alias = PDECustomGetPPDAliasItem(option, value, ppd, session);
   }

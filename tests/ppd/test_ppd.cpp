@@ -288,6 +288,7 @@ TEST(CompactRecord, KeepsEveryChoiceInFixedFields) {
   EXPECT_EQ(t.curIndex, 2);
   ClearPPDUIOptionTiny(&t);
   EXPECT_TRUE(t.choices.empty());
+  EXPECT_EQ(t.numChoices, 0);
   EXPECT_FALSE(SetupPPDUIOptionTiny(&t, ppd.get(), "Missing"));
 }
 
@@ -386,6 +387,21 @@ TEST_F(HostPPD, ConvertDictionaryNamesAndHidesChoices) {
   EXPECT_EQ(o->choices[7].alias->utf8(), "Gloss (2)");
   EXPECT_EQ(o->choices[0].alias->utf8(), "Plain");
   EXPECT_EQ(PPDUIOptionKeyToIndex(o.get(), cf::str("CustomMedia1").get()), -1);
+
+  // The menu keeps the hidden item, and a separator appended later, so item i stays choice i.
+  cf::Ref<cf::String> extra[] = {cf::str("--Separator--"), cf::str("Gold")};
+  const cf::String* ks[] = {extra[0].get(), extra[1].get()};
+  ASSERT_TRUE(PPDUIOptionAppendItemsWithStrings(o.get(), 2, ks, nullptr));
+  o->choices[9].alias = cf::str("Gold Leaf");
+  auto popup = cf::make<ui::PopUpButton>();
+  RebuildPopupMenuWithPPDOption(popup.get(), o.get());
+  ASSERT_EQ(popup->numberOfItems(), o->numChoices);
+  EXPECT_TRUE(popup->itemAtIndex(5)->isHidden());
+  EXPECT_EQ(popup->itemAtIndex(6)->title(), "Heavy Card");
+  EXPECT_TRUE(popup->itemAtIndex(8)->isSeparatorItem());
+  int32_t gold = PPDUIOptionKeyToIndex(o.get(), cf::str("gold").get());
+  EXPECT_EQ(gold, 9);
+  EXPECT_EQ(popup->itemAtIndex(gold)->title(), "Gold Leaf");
 }
 
 TEST_F(HostPPD, SecondVariantWithoutItsSuffixHasNoName) {
