@@ -16,20 +16,20 @@ namespace {
 
 bool isEditKind(uint32_t kind) { return kind == kCtlKindEditText || kind == kCtlKindUnicodeEditText; }
 
-// Characters counted by code point: a surrogate pair is one.
-int64_t characterCount(const std::u16string& units) {
-  int64_t n = 0;
-  for (size_t i = 0; i < units.size(); ++i, ++n)
-    if (units[i] >= 0xD800 && units[i] < 0xDC00 && i + 1 < units.size() && units[i + 1] >= 0xDC00 &&
-        units[i + 1] < 0xE000)
-      ++i;
-  return n;
+// A character's share of the length: 1 for "default2" rules, else its display width.
+int32_t widthOf(UTF32Char c, const TextInfo* info) {
+  return info->textType == kTextTypeDefault2 ? 1 : MyGetUniCharByteSize(c);
 }
 
 int64_t measure(const cf::String* text, const TextInfo* info) {
   if (!text || text->empty()) return 0;
-  if (info->textType == kTextTypeDefault2) return characterCount(text->utf16());
-  return MyGetCFStringTextByteSize(text);
+  if (info->textType != kTextTypeDefault2) return MyGetCFStringTextByteSize(text);
+  const std::u16string units = text->utf16();
+  const auto* data = reinterpret_cast<const UniChar*>(units.data());
+  const auto n = static_cast<int64_t>(units.size());
+  int64_t length = 0;
+  for (int64_t i = 0; i < n; ++length) (void)UCFindComposedCharAtIndex(data, n, i, &i);
+  return length;
 }
 
 cf::Ref<cf::String> coreFormat(ZTSession* session, const char* key) {
@@ -41,45 +41,6 @@ cf::Ref<cf::String> coreFormat(ZTSession* session, const char* key) {
 }
 
 }  // namespace
-
-cf::Ref<cf::String> ZTCreateMessageWithFormat(const cf::String* format, const ZTMessageArgument* args, int32_t count) {
-  if (!format) return nullptr;
-  const std::string& f = format->utf8();
-  std::string out;
-  int32_t next = 0;
-  for (size_t i = 0; i < f.size(); ++i) {
-    if (f[i] != '%') {
-      out += f[i];
-      continue;
-    }
-    if (++i >= f.size()) return nullptr;
-    if (f[i] == '%') {
-      out += '%';
-      continue;
-    }
-    int32_t index = next;
-    size_t digitsEnd = i;
-    while (digitsEnd < f.size() && f[digitsEnd] >= '0' && f[digitsEnd] <= '9') ++digitsEnd;
-    if (digitsEnd > i && digitsEnd < f.size() && f[digitsEnd] == '$') {
-      if (digitsEnd - i > 3) return nullptr;
-      index = std::stoi(f.substr(i, digitsEnd - i)) - 1;
-      i = digitsEnd + 1;
-    } else {
-      ++next;
-    }
-    if (i < f.size() && f[i] == 'l') ++i;
-    if (i >= f.size() || index < 0 || index >= count) return nullptr;
-    const ZTMessageArgument& a = args[index];
-    if (f[i] == '@' && a.text) {
-      out += a.text->utf8();
-    } else if ((f[i] == 'd' || f[i] == 'i') && !a.text) {
-      out += std::to_string(a.number);
-    } else {
-      return nullptr;
-    }
-  }
-  return cf::String::create(out);
-}
 
 int32_t PDEControlDataCheckTextEx(PDEControlData* r, const cf::String* label, const void*, ZTSession* session,
                                   cf::Ref<cf::String>* outMessage) {
@@ -163,7 +124,7 @@ int32_t PDEControlDataRoundText(PDEControlData* r) {
     int64_t next = i;
     UTF32Char c = UCFindComposedCharAtIndex(data, count, i, &next);
     if (next <= i) break;
-    width += info->textType == kTextTypeDefault2 ? 1 : MyGetUniCharByteSize(c);
+    width += widthOf(c, info);
     if (width > info->maxLength) break;
     kept = i = next;
   }

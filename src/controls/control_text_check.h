@@ -9,13 +9,14 @@
 //   3                 "TextMaxLengthAlert"  label, maximum length
 //   4                 "InputRangeAlert"     label, min value, max value
 //   6                 "IllegalTextAlert"    label, the text, the forbidden character
-// A format may place its arguments with "%n$": it can use %@ for texts and %d for numbers, in
-// the order above. A missing or malformed format gives no message; the code stands.
+// A format may place its arguments with "%n$" (see message_format.h). A missing or malformed
+// format gives no message; the code stands.
 #pragma once
 
 #include <cstdint>
 
 #include "cf/string.h"
+#include "controls/message_format.h"
 
 struct PDEControlData;
 struct ZTSession;
@@ -40,12 +41,3 @@ bool PDEControlDataCheckTextAndShowAlertArgument(PDEControlData* record, const c
 // Cuts the text to the longest prefix within the maximum length, in the field and in the edit
 // string: 0; 1 without edit string or rule; 2 when it already fits; -50 without a record.
 int32_t PDEControlDataRoundText(PDEControlData* record);
-
-// The message's text from a format with typed arguments; null when a conversion is not one of
-// "%@" (text) and "%d" (number) matching the argument, or names a missing argument.
-struct ZTMessageArgument {
-  const cf::String* text;  // used when not null
-  int64_t number;
-};
-cf::Ref<cf::String> ZTCreateMessageWithFormat(const cf::String* format, const ZTMessageArgument* arguments,
-                                              int32_t count);

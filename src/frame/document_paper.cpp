@@ -110,10 +110,12 @@ bool IsCustomPaperSizeWithinRange(ZTSession* session, const pc::PMRect* rect, pc
 
 cf::Ref<cf::String> CopyDocumentPaperNameArgument(ZTSession* session) {
   cf::Ref<cf::String> candidate = cf::str("(null)");
-  ppd_file_t* ppd = ppdOf(session);
-  if (!ppd) return nullptr;
-  zt::PPDUIOptionPtr pageSize(CreatePPDUIOption(ppd, "PageSize", session));
-  if (!pageSize) return nullptr;
+  // Without a PPD no paper size can match: the document's own name stands.
+  zt::PPDUIOptionPtr pageSize;
+  if (ppd_file_t* ppd = ppdOf(session)) {
+    pageSize.reset(CreatePPDUIOption(ppd, "PageSize", session));
+    if (!pageSize) return nullptr;
+  }
 
   pc::PMOrientation orientation = pc::kPMPortrait;
   (void)GetDocumentOrientation(session, &orientation);
@@ -125,9 +127,9 @@ cf::Ref<cf::String> CopyDocumentPaperNameArgument(ZTSession* session) {
 
   cf::Ref<cf::String> result;
   cf::String* key = nullptr;
-  if (PPDPaperSizeFindAdjustedPMRect(pageSize.get(), &rect, orientation, &key)) {
+  if (pageSize && PPDPaperSizeFindAdjustedPMRect(pageSize.get(), &rect, orientation, &key)) {
     result = cf::Ref<cf::String>(PPDUIOptionKeyToAlias(pageSize.get(), key));
-  } else if (IsCustomPaperSizeWithinRange(session, &rect, orientation) || candidate) {
+  } else if (IsCustomPaperSizeWithinRange(session, &rect, orientation) || candidate || !pageSize) {
     result = candidate;
   } else {
     result = cf::Ref<cf::String>(PPDUIOptionGetDefaultAlias(pageSize.get()));

@@ -35,7 +35,8 @@ bool IsDocumentUseFitToPage(ZTSession* session);
 // size limits (bounds included). False without a PPD. The orientation is not used.
 bool IsCustomPaperSizeWithinRange(ZTSession* session, const pc::PMRect* rect, pc::PMOrientation orientation);
 
-// The paper's name for the "PageSize_InvalidAlert" message; null when the PPD has no "PageSize".
+// The paper's name for the "PageSize_InvalidAlert" message: a PPD size's display name, else the
+// page format's paper name ("(null)" when it has none); null when the PPD has no "PageSize".
 cf::Ref<cf::String> CopyDocumentPaperNameArgument(ZTSession* session);
 // Writes "SupportPageSize" into the ticket (and marks it in the PPD). Leaves the ticket alone
 // when the PPD has no such choices, or a custom size finds no custom paper list. Answers the

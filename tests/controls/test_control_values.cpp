@@ -275,7 +275,9 @@ TEST_F(ControlValues, TextChecksGiveCodesAndCoreMessages) {
     cf::Ref<cf::String> message;
     EXPECT_EQ(PDEControlDataCheckTextEx(r, cf::str("Job Name").get(), nullptr, session(), &message), c.code);
     EXPECT_EQ(message != nullptr, c.code != 0);
-    if (c.message && message) EXPECT_EQ(message->utf8(), c.message);
+    if (c.message && message) {
+      EXPECT_EQ(message->utf8(), c.message);
+    }
     EXPECT_EQ(PDEControlDataGetEditTextString(r)->utf8(), c.text);  // checks never alter the text
   }
 }

@@ -182,6 +182,23 @@ TEST_F(DocumentPaperTest, FitToPageAndPaperNamesFollowTheSystemVersion) {
   cf::Ref<cf::String> destination;
   EXPECT_EQ(CopyDestinationPaperName(session(), &destination), 0);
   ASSERT_TRUE(destination);
+  // Scaled to fit, the alert names the destination paper (the print settings' page format)
+  // instead of the document's own.
+  dialog_->pageFormat()->setPaper(pc::Paper::create("Custom 1", "Custom 1", 210, 297));
+  dialog_->printSettings()->setPageFormat(
+      *pc::PageFormat::create(pc::kPMPortrait, pc::Paper::create("Custom 2", "Custom 2", 210, 297)));
+  for (int mapping : {1, 2}) {
+    ZTDictionarySetValue(settings, "com.apple.print.PageToPaperMappingType", cf::Number::create(mapping).get());
+    cf::Ref<cf::String> name = CopyDocumentPaperNameArgument(session());
+    ASSERT_TRUE(name);
+    EXPECT_EQ(name->utf8(), mapping == 2 ? "Custom 2" : "Custom 1");
+  }
+  ASSERT_TRUE(dialog_->setDocumentPaper("A4"));
+  // Without a PPD (nor page format) the name is the placeholder text.
+  ZTSession bare{};
+  cf::Ref<cf::String> unnamed = CopyDocumentPaperNameArgument(&bare);
+  ASSERT_TRUE(unnamed);
+  EXPECT_EQ(unnamed->utf8(), "(null)");
 
   uint32_t version = sys::systemVersion();
   sys::setSystemVersion(0x1039);
