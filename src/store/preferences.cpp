@@ -7,7 +7,7 @@
 #include <ctime>
 
 #include "cf/cf.h"
-#include "cf/plist.h"
+#include "diag/cf_helpers.h"
 #include "frame/core_context.h"
 #include "printcore/pm.h"
 #include "store/print_settings.h"
@@ -19,8 +19,13 @@ constexpr const char* kAdminFolder = "/Library/Preferences";
 constexpr const char* kFilePrefix = "/jp.zt-ORBITA.printers.";
 constexpr size_t kMaxAdminPathBytes = 255;
 
+// A name part that would lead the path out of its folder (a "/" or a NUL) names no file.
+bool isNamePart(const cf::String* s) {
+  return s && s->utf8().find_first_of(std::string_view("/\0", 2)) == std::string::npos;
+}
+
 cf::Ref<cf::String> fileName(const std::string& folder, const cf::String* ticketKey, const cf::String* queueName) {
-  if (folder.empty() || !ticketKey || !queueName) return nullptr;
+  if (folder.empty() || !isNamePart(ticketKey) || !isNamePart(queueName)) return nullptr;
   return cf::String::create(folder + kFilePrefix + ticketKey->utf8() + "." + queueName->utf8() + ".plist");
 }
 
@@ -39,11 +44,8 @@ std::string adminFile(const cf::String* ticketKey, const cf::String* queueName) 
 // A file's root dictionary with mutable containers; empty when missing, unreadable or not a
 // dictionary.
 cf::Ref<cf::MutableDictionary> readDictionary(const std::string& path) {
-  if (!path.empty()) {
-    cf::Ref<cf::Object> root = cf::plist::readFile(path, cf::Mutability::MutableContainers);
-    if (auto* d = cf::dyn<cf::MutableDictionary>(root.get())) return cf::Ref<cf::MutableDictionary>(d);
-  }
-  return cf::MutableDictionary::create();
+  cf::Ref<cf::MutableDictionary> d = path.empty() ? nullptr : MyPListCreateDictionaryMutableFromPath(path);
+  return d ? d : cf::MutableDictionary::create();
 }
 
 cf::Ref<pc::PrintSettings> storeFrom(const cf::Dictionary& d) {
@@ -58,11 +60,15 @@ uint32_t now1904() {
 }
 
 bool writeDictionary(const std::string& path, const cf::Dictionary* d) {
-  if (path.empty() || !d) return false;
-  // The user's folder is made on first use; the administrator folder belongs to the system.
-  auto slash = path.rfind('/');
-  if (slash != std::string::npos && slash > 0) sys::makeFolders(path.substr(0, slash));
-  return cf::plist::writeFile(path, d);
+  return !path.empty() && WriteDictionaryToPlistFile(d, path);
+}
+
+// The user's folder is made on first use; the administrator folder belongs to the system.
+bool writeUserDictionary(ZTSession* session, const cf::Dictionary* d) {
+  std::string path = userFile(ticketKeyOf(session), queueNameOf(session));
+  if (path.empty()) return false;
+  sys::makeFolders(path.substr(0, path.rfind('/')));
+  return writeDictionary(path, d);
 }
 
 // Stamps a dictionary or a store with this plug-in's key; answers the stamp.
@@ -122,15 +128,14 @@ bool WriteUserPlistDictionaryArgument(ZTSession* session, cf::MutableDictionary*
   if (!session || !dictionary) return false;
   uint32_t t = stamp(session, dictionary, nullptr);
   if (session->Context) session->Context->userPlistTimeStamp = t;
-  return writeDictionary(userFile(ticketKeyOf(session), queueNameOf(session)), dictionary);
+  return writeUserDictionary(session, dictionary);
 }
 
 bool WriteUserPlistZTDictionaryArgument(ZTSession* session, ZTDictionaryRef store) {
   if (!session || !store) return false;
   uint32_t t = stamp(session, nullptr, store);
   if (session->Context) session->Context->userPlistTimeStamp = t;
-  cf::Ref<cf::Dictionary> d = store->copyAsDictionary();
-  return writeDictionary(userFile(ticketKeyOf(session), queueNameOf(session)), d.get());
+  return writeUserDictionary(session, store->copyAsDictionary().get());
 }
 
 bool WriteAdminPlistDictionaryArgument(ZTSession* session, cf::MutableDictionary* dictionary) {
@@ -156,8 +161,10 @@ void PDECoreSyncUserPListTimeStamp(ZTSession* session) {
 }
 
 bool IsAdminPListWritable(const cf::String* ticketKey, const cf::String* queueName) {
-  std::string path = adminFile(ticketKey, queueName);
-  if (path.empty() || path.size() > kMaxAdminPathBytes) return false;
+  // The length limit is the system's, on the path as it names it, whatever the root.
+  cf::Ref<cf::String> named = CreateAdminPListPathString(ticketKey, queueName);
+  if (!named || named->utf8().size() > kMaxAdminPathBytes) return false;
+  const std::string path = sys::resolve(named->utf8());
   struct stat st;
   const bool existed = ::lstat(path.c_str(), &st) == 0;
   ::umask(002);

@@ -291,6 +291,17 @@ int64_t MyGetCFStringTextByteSize(const cf::String* text) {
   return bytes;
 }
 
+int64_t MyGetCFStringTextLength(const cf::String* text, const TextInfo* info) {
+  if (!info || info->textType != kTextTypeDefault2) return MyGetCFStringTextByteSize(text);
+  if (!text) return 0;
+  std::u16string u = text->utf16();
+  const auto* units = reinterpret_cast<const UniChar*>(u.data());
+  const auto n = static_cast<int64_t>(u.size());
+  int64_t characters = 0;
+  for (int64_t i = 0; i < n; ++characters) (void)UCFindComposedCharAtIndex(units, n, i, &i);
+  return characters;
+}
+
 cf::Ref<cf::String> UCCreateCFStringFrom32BitCode(UTF32Char c) {
   std::u16string u;
   if (c != 0) appendUnits(u, c);

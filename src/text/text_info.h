@@ -56,6 +56,7 @@ TextInfo* CreateTextInfo();
 void InitTextInfo(TextInfo* info);  // zeroes every field without freeing
 int32_t InitTextInfoWithDictionary(TextInfo* info, const cf::Dictionary* settings);
 TextInfo* CreateTextInfoWithDictionary(const cf::Dictionary* settings);
+// The destination's own arrays are not freed: give it a new, initialised or cleared record.
 void CopyTextInfo(const TextInfo* source, TextInfo* destination);
 // Frees both arrays and resets their counts; the record is zero afterwards.
 void ClearTextInfo(TextInfo* info);
@@ -93,6 +94,9 @@ bool IsFullWidthUnicodeChar(UTF32Char c);
 int32_t MyGetUniCharByteSize(UTF32Char c);  // 2 when full-width, else 1
 // The byte size of a text, up to its first U+0000; 0 for a missing or empty text.
 int64_t MyGetCFStringTextByteSize(const cf::String* text);
+// The length a rule's limits are compared with: characters (a surrogate pair is one) for
+// "default2", the byte size for every other type and for a missing rule.
+int64_t MyGetCFStringTextLength(const cf::String* text, const TextInfo* info);
 
 // The character at `index` and, in *nextIndex, the index after it. Out of range: 0, index.
 UTF32Char UCFindComposedCharAtIndex(const UniChar* units, int64_t unitCount, int64_t index, int64_t* nextIndex);

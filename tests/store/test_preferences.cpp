@@ -33,9 +33,17 @@ TEST_F(PreferencesTest, Paths) {
             "/Library/Preferences/jp.zt-ORBITA.printers.71K-3.Q.plist");
   EXPECT_EQ(CreateUserPListPathString(key.get(), queue.get())->utf8(),
             userFolder_ + "/jp.zt-ORBITA.printers.71K-3.Q.plist");
-  // Before the model check there is no file.
-  EXPECT_FALSE(CreateUserPListPathString(nullptr, queue.get()));
-  EXPECT_FALSE(CreateAdminPListPathString(key.get(), nullptr));
+  // No file before the model check, nor for a name that would leave the folder.
+  const std::pair<const char*, const char*> noFile[] = {
+      {nullptr, "Q"}, {"71K-3", nullptr}, {"71K-3", "../../etc/Q"}, {"71K-3/..", "Q"},
+  };
+  for (const auto& [k, q] : noFile) {
+    auto ks = k ? cf::str(k) : nullptr;
+    auto qs = q ? cf::str(q) : nullptr;
+    EXPECT_FALSE(CreateUserPListPathString(ks.get(), qs.get())) << (k ? k : "-") << " " << (q ? q : "-");
+    EXPECT_FALSE(CreateAdminPListPathString(ks.get(), qs.get())) << (k ? k : "-") << " " << (q ? q : "-");
+  }
+  EXPECT_FALSE(CreateUserPListPathString(key.get(), cf::str(std::string("Q\0x", 3)).get()));
 }
 
 TEST_F(PreferencesTest, UnreadableFilesReadAsEmpty) {
@@ -148,6 +156,14 @@ TEST_F(PreferencesTest, WritesWithoutAFileFail) {
   EXPECT_FALSE(WriteZTDictionaryToPlistFile(nullptr, cf::str(userFile()).get()));
 }
 
+TEST_F(PreferencesTest, AdminWriteLeavesTheSystemFolderAlone) {
+  std::filesystem::remove_all(root_ + "/Library/Preferences");
+  auto d = cf::MutableDictionary::create();
+  EXPECT_FALSE(WriteAdminPlistDictionaryArgument(&session_, d.get()));
+  EXPECT_FALSE(std::filesystem::exists(root_ + "/Library/Preferences"));
+  EXPECT_NE(context_.adminPlistTimeStamp, 0u);  // stamped all the same
+}
+
 TEST_F(PreferencesTest, AdminWritability) {
   auto key = cf::str("71K-3");
   auto queue = cf::str("Orbita_71K_3");
@@ -160,7 +176,13 @@ TEST_F(PreferencesTest, AdminWritability) {
 
   std::filesystem::remove_all(root_ + "/Library/Preferences");
   EXPECT_FALSE(IsAdminPListWritable(key.get(), queue.get()));
-  EXPECT_FALSE(IsAdminPListWritable(key.get(), cf::str(std::string(300, 'q')).get()));  // path over 255 bytes
+  EXPECT_FALSE(IsAdminPListWritable(key.get(), cf::str(std::string(300, 'q')).get()));
+
+  // The limit is on the path as the system names it, not on where the root puts it.
+  std::filesystem::create_directories(root_ + "/Library/Preferences");
+  const size_t fixed = CreateAdminPListPathString(key.get(), cf::str("").get())->utf8().size();
+  EXPECT_TRUE(IsAdminPListWritable(key.get(), cf::str(std::string(255 - fixed, 'q')).get()));
+  EXPECT_FALSE(IsAdminPListWritable(key.get(), cf::str(std::string(256 - fixed, 'q')).get()));
 }
 
 }  // namespace

@@ -184,6 +184,28 @@ TEST(ByteSize, Texts) {
   EXPECT_EQ(MyGetCFStringTextByteSize(nullptr), 0);
 }
 
+TEST(ByteSize, LengthARuleCounts) {
+  auto bytes = make(rule("default").get());
+  auto characters = make(rule("default2").get());
+  struct Case {
+    std::u16string text;
+    int64_t bytes, characters;
+  };
+  const Case cases[] = {
+      {u"", 0, 0},
+      {u"ab", 2, 2},
+      {u"\u4E00\u4E8C\u4E09", 6, 3},
+      {u"e\u0301", 3, 2},
+      {u"\U00020000a", 3, 2},  // a pair is one character
+  };
+  for (const auto& c : cases) {
+    auto s = cf::String::createUTF16(c.text);
+    EXPECT_EQ(MyGetCFStringTextLength(s.get(), bytes.get()), c.bytes) << cf::toUTF8(c.text);
+    EXPECT_EQ(MyGetCFStringTextLength(s.get(), nullptr), c.bytes) << cf::toUTF8(c.text);
+    EXPECT_EQ(MyGetCFStringTextLength(s.get(), characters.get()), c.characters) << cf::toUTF8(c.text);
+  }
+}
+
 TEST(Surrogates, ComposedCharacters) {
   const UniChar units[] = {0xD840, 0xDC00, 'a', 0xDC00, 0xD800};
   int64_t next = -1;

@@ -1,4 +1,5 @@
-// ztpde text check TYPE TEXT [--budget N]: how a text field of the given type treats a text.
+// ztpde text check TYPE TEXT [--budget N]: how a text field of the given type treats a text:
+// the filter (with the byte budget, none by default), the check and the byte size.
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -50,6 +51,9 @@ int textCommand(const Args& argsIn) {
   else
     std::printf("check: fail (empty)\n");
   std::printf("bytes: %lld\n", static_cast<long long>(MyGetCFStringTextByteSize(text.get())));
+  // A "default2" field limits its length in characters instead.
+  if (info->textType == kTextTypeDefault2)
+    std::printf("characters: %lld\n", static_cast<long long>(MyGetCFStringTextLength(text.get(), info.get())));
   return 0;
 }
 
