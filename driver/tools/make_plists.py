@@ -148,8 +148,10 @@ def panel_section():
     }
 
 
+# The administrator's read community and own cipher key are secrets too: both are stored in the
+# administrator preferences in the encoded form of secret keys.
 ENCRYPT_TARGET_KEYS = ["SecurePrintPassword", "AuthPassword", "SectionPassword",
-                       "CopyProtectPassword"]
+                       "CopyProtectPassword", "AcquireCommunity", "CustomAESKeyInfo"]
 
 # Custom paper: the first entry whose limits hold names the size ("SupportPageSize"); the
 # PPD's own custom-size range is 100-864 points wide and 148-3600 points long.

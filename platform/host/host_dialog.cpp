@@ -1,15 +1,12 @@
 #include "host/host_dialog.h"
 
-#include <iconv.h>
-
-#include <cstring>
-
 #include "cf/array.h"
 #include "cf/dictionary.h"
 #include "cf/plist.h"
 #include "printcore/cups_ppd.h"
 #include "printcore/notification.h"
 #include "sys/system.h"
+#include "ui/notification_center.h"
 
 namespace host {
 
@@ -65,30 +62,7 @@ ppd_file_t* Callback::ppdFile() { return dialog_ && offersPPD_ ? dialog_->ppd() 
 
 namespace {
 
-// The PPD's display texts in UTF-8, from its declared encoding.
-std::string toUTF8(const ppd_file_t* ppd, const char* text) {
-  if (!text) return {};
-  const char* enc = ppd->lang_encoding ? ppd->lang_encoding : "";
-  const char* from = nullptr;
-  if (!strcmp(enc, "ISOLatin1")) from = "ISO-8859-1";
-  else if (!strcmp(enc, "ISOLatin2")) from = "ISO-8859-2";
-  else if (!strcmp(enc, "ISOLatin5")) from = "ISO-8859-5";
-  else if (!strcmp(enc, "JIS83-RKSJ")) from = "SHIFT_JIS";
-  else if (!strcmp(enc, "WindowsANSI")) from = "CP1252";
-  if (!from) return text;
-  iconv_t cd = iconv_open("UTF-8", from);
-  if (cd == reinterpret_cast<iconv_t>(-1)) return text;
-  std::string in(text), out(in.size() * 4 + 4, '\0');
-  char* ip = in.data();
-  char* op = out.data();
-  size_t il = in.size(), ol = out.size();
-  size_t r = iconv(cd, &ip, &il, &op, &ol);
-  iconv_close(cd);
-  if (r == static_cast<size_t>(-1)) return text;
-  out.resize(out.size() - ol);
-  return out;
-}
-
+// libcups hands the choice texts over in UTF-8 whatever the PPD's LanguageEncoding.
 std::vector<cf::Ref<pc::Paper>> papersOf(ppd_file_t* ppd) {
   std::vector<cf::Ref<pc::Paper>> papers;
   ppd_option_t* option = ppdFindOption(ppd, "PageSize");
@@ -97,7 +71,7 @@ std::vector<cf::Ref<pc::Paper>> papersOf(ppd_file_t* ppd) {
     if (s.width <= 0 || s.length <= 0) continue;  // the custom size has no fixed sheet
     ppd_choice_t* c = option ? ppdFindChoice(option, s.name) : nullptr;
     pc::PMRect margins{s.length - s.top, s.left, s.bottom, s.width - s.right};
-    papers.push_back(pc::Paper::create(s.name, c ? toUTF8(ppd, c->text) : std::string(), s.width, s.length, margins));
+    papers.push_back(pc::Paper::create(s.name, c ? std::string(c->text) : std::string(), s.width, s.length, margins));
   }
   return papers;
 }
@@ -183,7 +157,9 @@ bool Dialog::setOrientation(pc::PMOrientation orientation) {
 
 bool Dialog::changeDestinationPaper(std::string_view pageSize) {
   if (!setDocumentPaper(pageSize)) return false;
-  pc::postDestinationPaperDidChange(session_.get());
+  // Panels observe it through the toolkit's default centre, any sender.
+  ui::NotificationCenter::defaultCenter().postNotificationName(pc::kPMPrintDestinationPaperDidChangeNotification,
+                                                               session_.get());
   return true;
 }
 

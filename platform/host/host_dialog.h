@@ -89,7 +89,8 @@ class Dialog {
   // carry the page format's keys too, so a page format rebuilt from them agrees.
   bool setDocumentPaper(std::string_view pageSize);
   bool setOrientation(pc::PMOrientation orientation);
-  // Changing the destination's paper posts the destination-paper notification.
+  // Changing the destination's paper posts the destination-paper notification to the toolkit's
+  // default notification centre, the print session as its object.
   bool changeDestinationPaper(std::string_view pageSize);
 
  private:

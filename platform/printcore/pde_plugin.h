@@ -68,7 +68,7 @@ class PDEPanel {
   virtual void PPDOptionKeyValueDidChange(const cf::String* option, const cf::String* choice) = 0;
   virtual cf::Ref<cf::Dictionary> summaryInfo() = 0;
   virtual bool shouldPrint() = 0;
-  // The destination-paper notification's action; the argument is its sender (may be null).
+  // The destination-paper notification's action; the argument is the notification.
   virtual void updateDestinationSheet(cf::Object* notification) = 0;
   // The host is releasing the panel.
   virtual void terminate() = 0;

@@ -64,12 +64,24 @@ ModelIds modelIdsFrom(const cf::Dictionary* settings, int32_t index) {
   return ids;
 }
 
-// Context-free readers share one copy of the file per path and modification time, so a test or
-// an installer that replaces the file is seen.
+// Context-free readers share one copy of the file per path and file identity, so a test or an
+// installer that replaces the file is seen. The inode and size count too: a file replaced within
+// the clock tick of the file system keeps its modification time.
+struct FileIdentity {
+  dev_t dev = 0;
+  ino_t ino = 0;
+  off_t size = -1;
+  timespec mtime{};
+  bool operator==(const FileIdentity& o) const {
+    return dev == o.dev && ino == o.ino && size == o.size && mtime.tv_sec == o.mtime.tv_sec &&
+           mtime.tv_nsec == o.mtime.tv_nsec;
+  }
+};
+
 struct SettingsCache {
   std::mutex mu;
   std::string path;
-  timespec mtime{};
+  FileIdentity identity;
   cf::Ref<cf::Dictionary> settings;
 };
 
@@ -77,12 +89,12 @@ cf::Ref<cf::Dictionary> cachedDriverSettings() {
   static SettingsCache* cache = new SettingsCache;
   std::string path = sys::resolve(kDriverSettingsPlist);
   struct stat st {};
-  timespec mtime{};
-  if (::stat(path.c_str(), &st) == 0) mtime = st.st_mtim;
+  FileIdentity identity;
+  if (::stat(path.c_str(), &st) == 0) identity = {st.st_dev, st.st_ino, st.st_size, st.st_mtim};
   std::lock_guard<std::mutex> g(cache->mu);
-  if (cache->path != path || cache->mtime.tv_sec != mtime.tv_sec || cache->mtime.tv_nsec != mtime.tv_nsec) {
+  if (cache->path != path || !(cache->identity == identity)) {
     cache->path = path;
-    cache->mtime = mtime;
+    cache->identity = identity;
     cache->settings = readDictionary(kDriverSettingsPlist);
   }
   return cache->settings;
@@ -216,16 +228,20 @@ cf::Ref<cf::Dictionary> PDECoreGetPrintSettingDictionary(ZTSession* session) {
   return result;
 }
 
-cf::MutableDictionary* PDECoreGetModelDictionary(ZTSession* session) {
+namespace {
+
+// The model tree's ticket-key level ("Qel2" / ppdProductName), both levels created when asked.
+// Logs "error1" with the print settings' status and "error2" as both model-tree functions do.
+cf::MutableDictionary* productLevel(ZTSession* session, bool create, int32_t& status) {
   PDECoreContext* ctx = contextOf(session);
   PMPrintSettings settings = nullptr;
   cf::MutableDictionary* top = nullptr;
-  int32_t st = ZTGetPrintSettings(session, &settings);
+  status = ZTGetPrintSettings(session, &settings);
   auto qel2 = cf::str(kModelTreeKey);
-  if (st != 0) {
-    sys::log("PDECoreGetModelDictionary error1:%d", st);
+  if (status != 0) {
+    sys::log("PDECoreGetModelDictionary error1:%d", status);
   } else {
-    if (!ZTIsPrintSettingsItem(settings, qel2.get()))
+    if (create && !ZTIsPrintSettingsItem(settings, qel2.get()))
       (void)ZTPrintSettingsSetItem(settings, nullptr, qel2.get(), cf::MutableDictionary::create().get(), false);
     cf::Object* v = nullptr;
     if (ZTPrintSettingsGetCFDictionary(settings, qel2.get(), &v) == 0)
@@ -234,10 +250,19 @@ cf::MutableDictionary* PDECoreGetModelDictionary(ZTSession* session) {
   cf::MutableDictionary* model = nullptr;
   if (ctx && ctx->ppdProductName && top) {
     const std::string& k = ctx->ppdProductName->utf8();
-    if (!top->contains(k)) top->set(k, cf::MutableDictionary::create());
+    if (create && !top->contains(k)) top->set(k, cf::MutableDictionary::create());
     model = mutableLevel(top->get(k), [&](cf::Object* c) { top->set(k, c); });
   }
   if (!model) sys::log("PDECoreGetModelDictionary error2");
+  return model;
+}
+
+}  // namespace
+
+cf::MutableDictionary* PDECoreGetModelDictionary(ZTSession* session) {
+  int32_t st = 0;
+  cf::MutableDictionary* model = productLevel(session, true, st);
+  PDECoreContext* ctx = contextOf(session);
   if (ctx && ctx->printQueueName && model) {
     const std::string& k = ctx->printQueueName->utf8();
     if (!model->contains(k)) model->set(k, cf::MutableDictionary::create());
@@ -248,24 +273,9 @@ cf::MutableDictionary* PDECoreGetModelDictionary(ZTSession* session) {
 }
 
 int32_t PDECoreSetModelDictionary(ZTSession* session, cf::Dictionary* dictionary) {
+  int32_t st = 0;
+  cf::MutableDictionary* model = productLevel(session, false, st);
   PDECoreContext* ctx = contextOf(session);
-  PMPrintSettings settings = nullptr;
-  int32_t st = ZTGetPrintSettings(session, &settings);
-  cf::MutableDictionary* top = nullptr;
-  auto qel2 = cf::str(kModelTreeKey);
-  if (st != 0) {
-    sys::log("PDECoreGetModelDictionary error1:%d", st);
-  } else {
-    cf::Object* v = nullptr;
-    if (ZTPrintSettingsGetCFDictionary(settings, qel2.get(), &v) == 0)
-      top = mutableLevel(v, [&](cf::Object* c) { (void)ZTPrintSettingsSetItem(settings, nullptr, qel2.get(), c, false); });
-  }
-  cf::MutableDictionary* model = nullptr;
-  if (ctx && ctx->ppdProductName && top) {
-    const std::string& k = ctx->ppdProductName->utf8();
-    model = mutableLevel(top->get(k), [&](cf::Object* c) { top->set(k, c); });
-  }
-  if (!model) sys::log("PDECoreGetModelDictionary error2");
   if (ctx && ctx->printQueueName && model)
     model->set(ctx->printQueueName->utf8(), dictionary);
   else

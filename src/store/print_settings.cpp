@@ -11,7 +11,7 @@ PMPrintSession ZTGetPMPrintSession(ZTSession* session) {
   return session->session;
 }
 
-PDECoreContext* ZTPDECoreGetContextArgument(ZTSession* session) { return session->Context; }
+PDECoreContext* ZTPDECoreGetContextArgument(ZTSession* session) { return session ? session->Context : nullptr; }
 
 int32_t ZTGetPrintSettings(ZTSession* session, PMPrintSettings* settings) {
   if (!session || !settings) return kZTStatusMissingOrWrongType;

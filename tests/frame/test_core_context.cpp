@@ -80,18 +80,21 @@ TEST(SupportedModels, EncryptionIdsAreDriverSettings) {
   EXPECT_NE(MyPPDModelGetEncryptionKeyID(0), MyPPDModelGetEncryptionKeyID(1));
   EXPECT_EQ(MyPPDModelGetEncryptionModelID(0), MyPPDModelGetEncryptionModelID(1));
 
-  root.editPlist(zttest::kDriverSettings, [](cf::MutableDictionary& d) {
-    auto models = cf::MutableArray::create();
-    auto row = cf::MutableDictionary::create();
-    row->set("ModelName", cf::str("Orbita 71K-3"));
-    row->set("EncryptKeyID", cf::Number::create(41));
-    row->set("EncryptModelID", cf::Number::create(42));
-    models->append(row);
-    d.set("Models", models);
-  });
-  EXPECT_EQ(MyPPDModelGetEncryptionKeyID(1), 41u);
-  EXPECT_EQ(MyPPDModelGetEncryptionModelID(1), 42u);
-  EXPECT_EQ(MyPPDModelGetEncryptionKeyID(0), 0u);  // no row for it now
+  // Each replacement is seen, also one within the file system's clock tick (same mtime).
+  for (int keyID : {41, 43, 45}) {
+    root.editPlist(zttest::kDriverSettings, [&](cf::MutableDictionary& d) {
+      auto models = cf::MutableArray::create();
+      auto row = cf::MutableDictionary::create();
+      row->set("ModelName", cf::str("Orbita 71K-3"));
+      row->set("EncryptKeyID", cf::Number::create(keyID));
+      row->set("EncryptModelID", cf::Number::create(42));
+      models->append(row);
+      d.set("Models", models);
+    });
+    EXPECT_EQ(MyPPDModelGetEncryptionKeyID(1), static_cast<uint32_t>(keyID));
+    EXPECT_EQ(MyPPDModelGetEncryptionModelID(1), 42u);
+    EXPECT_EQ(MyPPDModelGetEncryptionKeyID(0), 0u);  // no row for it now
+  }
 }
 
 TEST(ModelCheck, BothSampleModelsAreSupported) {
@@ -124,7 +127,9 @@ TEST(ModelCheck, BothSampleModelsAreSupported) {
     }
     EXPECT_EQ(PDECoreGetEncryptionKeyIDArgument(panel.session()), keyID);
     EXPECT_EQ(PDECoreGetEncryptionModelIDArgument(panel.session()), modelID);
-    EXPECT_TRUE(PDECoreIsEncryptionTargetArgument(cf::str("AuthPassword").get(), panel.session()));
+    // The passwords and the administrator's community and own key are secret; user names are not.
+    for (const char* secret : {"AuthPassword", "SecurePrintPassword", "AcquireCommunity", "CustomAESKeyInfo"})
+      EXPECT_TRUE(PDECoreIsEncryptionTargetArgument(cf::str(secret).get(), panel.session())) << secret;
     EXPECT_FALSE(PDECoreIsEncryptionTargetArgument(cf::str("AuthUser").get(), panel.session()));
     EXPECT_FALSE(PDECoreIsEncryptionTargetArgument(nullptr, panel.session()));
     EXPECT_EQ(panel.core().mainFrame.initialViewState, 1);

@@ -4,6 +4,7 @@
 #include "host/host_dialog.h"
 #include "printcore/cups_ppd.h"
 #include "printcore/notification.h"
+#include "ui/notification_center.h"
 
 using namespace pc;
 
@@ -112,17 +113,29 @@ TEST(HostDialog, PageFormatRebuiltFromSettingsAgrees) {
   EXPECT_EQ(a, b);
 }
 
-TEST(HostDialog, DestinationPaperChangeIsPosted) {
+TEST(HostDialog, DestinationPaperChangeReachesTheToolkitsObservers) {
   zttest::DriverRoot root;
   std::string error;
   auto dialog = host::Dialog::open("", error);
   ASSERT_TRUE(dialog) << error;
-  int posts = 0;
-  ObserverToken t = addDestinationPaperObserver([&](cf::Object*) { ++posts; });
+  // Observed as a panel does: by name, any sender, with a selector.
+  auto panel = cf::make<ui::Responder>();
+  std::vector<std::string> seen;
+  panel->registerAction("updateDestinationSheet:", [&](cf::Object* arg) {
+    auto* n = dynamic_cast<ui::Notification*>(arg);
+    seen.push_back(n ? n->name() : "(not a notification)");
+    EXPECT_EQ(n ? n->object() : nullptr, dialog->session());
+  });
+  auto& center = ui::NotificationCenter::defaultCenter();
+  center.addObserver(panel.get(), "updateDestinationSheet:", kPMPrintDestinationPaperDidChangeNotification, nullptr);
   EXPECT_TRUE(dialog->changeDestinationPaper("A5"));
-  EXPECT_FALSE(dialog->changeDestinationPaper("Nope"));
-  removeDestinationPaperObserver(t);
-  EXPECT_EQ(posts, 1);
+  EXPECT_FALSE(dialog->changeDestinationPaper("Nope"));  // no such size: nothing posted
+  center.removeObserver(panel.get());
+  EXPECT_TRUE(dialog->changeDestinationPaper("A4"));
+  EXPECT_EQ(seen, (std::vector<std::string>{kPMPrintDestinationPaperDidChangeNotification}));
+  PMPaper paper = nullptr;
+  ASSERT_EQ(PMGetPageFormatPaper(dialog->pageFormat(), &paper), kPMNoError);
+  EXPECT_TRUE(paper->name()->equals("A4"));
 }
 
 TEST(HostDialog, CallbackOutlivingTheDialogAnswersNull) {

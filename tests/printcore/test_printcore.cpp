@@ -2,7 +2,6 @@
 
 #include "cf/cf.h"
 #include "cf/plist.h"
-#include "printcore/notification.h"
 #include "printcore/pm.h"
 
 using namespace pc;
@@ -200,24 +199,6 @@ TEST(Paper, LocalizedNameComesFromThePrinter) {
   auto letter = Paper::create("Letter", "US Letter", 612, 792);
   ASSERT_EQ(PMPaperCreateLocalizedName(letter.get(), printer.get(), &name), kPMNoError);
   EXPECT_TRUE(name->equals("US Letter"));
-}
-
-TEST(Notification, ObserversInOrderAndRemovalDuringPost) {
-  std::vector<int> calls;
-  ObserverToken second = 0;
-  ObserverToken first = addDestinationPaperObserver([&](cf::Object*) {
-    calls.push_back(1);
-    removeDestinationPaperObserver(second);
-  });
-  second = addDestinationPaperObserver([&](cf::Object*) { calls.push_back(2); });
-  ObserverToken third = addDestinationPaperObserver([&](cf::Object* sender) { calls.push_back(sender ? 3 : -3); });
-  auto sender = cf::str("sender");
-  postDestinationPaperDidChange(sender.get());
-  EXPECT_EQ(calls, (std::vector<int>{1, 3}));
-  removeDestinationPaperObserver(first);
-  removeDestinationPaperObserver(third);
-  postDestinationPaperDidChange(nullptr);
-  EXPECT_EQ(calls.size(), 2u);
 }
 
 TEST(RetainRelease, CountsBorrowedHandles) {

@@ -27,7 +27,7 @@ int checkOne(HostPanel& panel) {
   std::printf("  model: %s\n", ppd->modelname ? ppd->modelname : "(none)");
   std::printf("  supported: %s\n", supported ? "yes" : "no");
   std::printf("  enabled for %s: %s\n", orNone(PDECoreGetPluginNameArgument(s)),
-              PDECoreGetPrintQueueNameArgument(s) ? "yes" : "no");
+              supported && PDECoreCheckPPDModel(panel.core(), s) ? "yes" : "no");
   std::printf("  ticket key: %s\n", orNone(PDECoreGetPPDProductNameArgument(s)));
   std::printf("  print queue name: %s\n", orNone(PDECoreGetPrintQueueNameArgument(s)));
   std::printf("  encryption: type %d, key id %d, model id %d\n", PDECoreGetEncryptionTypeArgument(s),
