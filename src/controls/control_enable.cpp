@@ -199,7 +199,7 @@ void CTblUISetByPPD(CTbl* table, ppd_file_t*, const KEYTABLE_UICST_PPD* keyTable
     PDECustomSetPPDItemsForControlArgument(r->key.get(), r->kind, r->control, r->ppdInfo.get(), session);
     if (!r->initEnable) disableAndHide(r);
     if (!keyTable) continue;
-    for (const KEYTABLE_UICST_PPD* row = keyTable; row->controlID != 0; ++row) {
+    for (const KEYTABLE_UICST_PPD* row = keyTable; row->controlID != 0 && row->key[0] != '\0'; ++row) {
       if (row->controlID != r->id) continue;
       if (const ST_RELATED_ID* related = row->relatedIDs) {
         int32_t n = std::clamp(related->count, 0, kRelatedIDMax);

@@ -50,8 +50,8 @@ void PDEControlDataSetIconByIndex(PDEControlData* record, int32_t index, cf::Obj
 
 // Fills every control from its PPD option, disables and hides those whose initEnable is false,
 // then disables and hides the controls that only such controls name as related in the key
-// table (rows up to control ID 0); a control any enabled one relates to stays. The PPD handle
-// is not used.
+// table (rows up to one of control ID 0 or an empty key, either marker ending a table); a
+// control any enabled one relates to stays. The PPD handle is not used.
 void CTblUISetByPPD(CTbl* table, ppd_file_t* ppd, const KEYTABLE_UICST_PPD* keyTable, ZTSession* session);
 
 // Sets up the stepper beside a numeric field from the field's default text: its value, an

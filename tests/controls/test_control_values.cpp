@@ -178,6 +178,21 @@ TEST_F(ControlValues, RelatedControlsFollowOnlyDisabledOnes) {
   }
 }
 
+TEST_F(ControlValues, KeyTableEndsAtAnEmptyKey) {
+  auto* a = add(ZTCreatePopUpButton({0, 0, 100, 22}));
+  auto* c = add(ZTCreatePopUpButton({0, 60, 100, 22}));
+  build({{1, a, kCtlKindPopupButton, cf::str("ZTDuplex")}, {3, c, kCtlKindPopupButton, cf::str("Fold")}});
+  record(1)->initEnable = 0;
+  // The row after the end marker is not part of the table (a marker with an empty key keeps its
+  // control ID).
+  static const ST_RELATED_ID kRelated3 = {1, {3}};
+  const KEYTABLE_UICST_PPD keys[] = {{"Fold", 3, nullptr}, {"", 7, nullptr}, {"ZTDuplex", 1, &kRelated3}};
+  CTblUISetByPPD(table_.get(), nullptr, keys, session());
+  EXPECT_TRUE(a->isHidden());
+  EXPECT_FALSE(c->isHidden());
+  EXPECT_TRUE(c->isEnabled());
+}
+
 TEST_F(ControlValues, GroupBoxGetsOneTitleLabel) {
   auto* box = add(cf::make<ui::GroupBox>(ui::Rect{20, 30, 200, 100}, "Finishing"));
   auto* label = add(ZTCreateStaticText({0, 0, 80, 17}));

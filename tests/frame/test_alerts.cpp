@@ -195,6 +195,11 @@ TEST_F(AlertTest, AdministratorKeysAreDecodedAndTicketValuesEncoded) {
   EXPECT_NE(stored->utf8(), "1234");
   EXPECT_EQ(MyCFStringCreateCopyWithDecodeArgument(secretKey.get(), stored, key.get(), session())->utf8(), "1234");
   EXPECT_NE(MyCFStringCreateCopyWithDecodeArgument(secretKey.get(), stored, nullptr, session())->utf8(), "1234");
+  // Clearing the secret clears the ticket's value; the old one does not stay behind.
+  EXPECT_EQ(MyTicketSetKeyValueArgument(ticket, nullptr, secretKey.get(), cf::str("").get(), true, session()), 0);
+  stored = cf::dyn<cf::String>(ZTDictionaryGetValue(ticket, secretKey.get()));
+  ASSERT_TRUE(stored);
+  EXPECT_EQ(stored->utf8(), "");
 
   EXPECT_EQ(MyTicketSetKeyValueArgument(ticket, nullptr, cf::str("Plain").get(), cf::str("v").get(), false, session()), 0);
   EXPECT_EQ(cf::dyn<cf::String>(ZTDictionaryGetValue(ticket, "Plain"))->utf8(), "v");
