@@ -29,7 +29,7 @@ Ref<Object> readFile(const std::string& path, Mutability m = Mutability::Immutab
                      const Limits& limits = {});
 
 // The XML text exactly as the platform's tools write it (header, DOCTYPE, tab indentation,
-// ISO 8601 dates, base64 data in lines of 76). Values a property list cannot carry (URLs,
+// ISO 8601 dates, base64 data in lines of 76 columns counting each tab as 8). Values a property list cannot carry (URLs,
 // objects of other layers, text with characters XML 1.0 forbids) make it fail: empty.
 std::string toXML(const Object* root);
 // Writes a temporary file in the same folder, flushes it and renames it over the path; false

@@ -2,6 +2,7 @@
 // against the file before use; shared objects are built once and shared, a reference back to
 // an object still being built (a cycle) fails the read, and the tree the references spell out
 // is bounded by the object limit.
+#include <algorithm>
 #include <cstring>
 #include <limits>
 #include <vector>
@@ -50,6 +51,7 @@ class BinaryReader {
     state_.assign(numObjects, State::Unread);
     objects_.resize(numObjects);
     sizes_.assign(numObjects, 0);
+    heights_.assign(numObjects, 0);
     Ref<Object> root = object(top, 0);
     if (!root) return nullptr;
     // Shared references may spell out a tree far larger than the file; readers of the result
@@ -92,16 +94,21 @@ class BinaryReader {
     return index < numObjects_;
   }
 
+  // The object at a depth of the tree (the root at 0). An object is built once, but every place
+  // that refers to it must leave its subtree within the depth limit, or sharing would nest
+  // containers past it.
   Ref<Object> object(uint64_t index, int depth) {
-    if (state_[index] == State::Done) return objects_[index];
     if (state_[index] == State::Building) return nullptr;  // a cycle
-    if (depth > limits_.maxDepth) return nullptr;
-    state_[index] = State::Building;
-    Ref<Object> o = build(index, depth);
-    if (!o) return nullptr;
-    objects_[index] = o;
-    state_[index] = State::Done;
-    return o;
+    if (state_[index] == State::Unread) {
+      if (depth > limits_.maxDepth) return nullptr;
+      state_[index] = State::Building;
+      Ref<Object> o = build(index, depth);
+      if (!o) return nullptr;
+      objects_[index] = std::move(o);
+      state_[index] = State::Done;
+    }
+    if (depth + heights_[index] > limits_.maxDepth) return nullptr;
+    return objects_[index];
   }
 
   Ref<Object> build(uint64_t index, int depth) {
@@ -177,6 +184,7 @@ class BinaryReader {
         // Keyed-archive identifiers, written out the way the XML form carries them.
         size_t w = size_t{low} + 1;
         if (w > 8 || !fits(pos, w, 1)) return nullptr;
+        heights_[index] = 1;
         Dictionary::Map m;
         m.emplace("CF$UID", Number::create(static_cast<int64_t>(readBE(b_.data() + pos, w))));
         return Dictionary::create(std::move(m));
@@ -187,13 +195,16 @@ class BinaryReader {
         if (!count(pos, low, n) || !fits(pos, n, refSize_)) return nullptr;
         std::vector<Ref<Object>> items;
         items.reserve(n);
+        int height = 1;
         for (uint64_t i = 0; i < n; ++i) {
           uint64_t r;
           if (!ref(pos + i * refSize_, r)) return nullptr;
           Ref<Object> v = object(r, depth + 1);
           if (!v) return nullptr;
+          height = std::max(height, heights_[r] + 1);
           items.push_back(std::move(v));
         }
+        heights_[index] = height;
         return Array::create(std::move(items));
       }
       case 0xD: {
@@ -201,6 +212,7 @@ class BinaryReader {
         if (!count(pos, low, n) || n > std::numeric_limits<uint64_t>::max() / 2 || !fits(pos, 2 * n, refSize_))
           return nullptr;
         Dictionary::Map m;
+        int height = 1;
         for (uint64_t i = 0; i < n; ++i) {
           uint64_t kr, vr;
           if (!ref(pos + i * refSize_, kr) || !ref(pos + (n + i) * refSize_, vr)) return nullptr;
@@ -209,8 +221,10 @@ class BinaryReader {
           if (!ks) return nullptr;
           Ref<Object> v = object(vr, depth + 1);
           if (!v) return nullptr;
+          height = std::max(height, heights_[vr] + 1);
           m.insert_or_assign(ks->utf8(), std::move(v));
         }
+        heights_[index] = height;
         return Dictionary::create(std::move(m));
       }
       default:
@@ -249,6 +263,7 @@ class BinaryReader {
   std::vector<State> state_;
   std::vector<Ref<Object>> objects_;
   std::vector<uint64_t> sizes_;
+  std::vector<int> heights_;  // nesting of containers at and below each built object (0: a leaf)
 };
 
 }  // namespace

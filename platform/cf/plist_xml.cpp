@@ -2,9 +2,13 @@
 #include <libxml/parser.h>
 #include <libxml/parserInternals.h>
 
+#include <algorithm>
 #include <array>
 #include <charconv>
 #include <cmath>
+#include <locale.h>
+
+#include <cstdlib>
 #include <cstring>
 #include <limits>
 #include <utility>
@@ -96,10 +100,12 @@ Ref<Number> parseReal(std::string_view s) {
   auto [end, ec] = std::from_chars(s.data(), s.data() + s.size(), d);
   if (end != s.data() + s.size()) return nullptr;
   if (ec == std::errc::result_out_of_range) {
-    // from_chars leaves d untouched; the platform reads such text as a rounded value.
-    bool neg = s[0] == '-';
-    bool tiny = s.find_first_of("eE") != std::string_view::npos && s.find("e-") != std::string_view::npos;
-    d = tiny ? (neg ? -0.0 : 0.0) : (neg ? -HUGE_VAL : HUGE_VAL);
+    // from_chars leaves d untouched; the platform reads such text rounded (to zero, a
+    // subnormal or infinity), as strtod does in the C locale.
+    static const locale_t cLocale = newlocale(LC_ALL_MASK, "C", nullptr);
+    if (!cLocale) return nullptr;
+    std::string text(s);
+    d = strtod_l(text.c_str(), nullptr, cLocale);
   } else if (ec != std::errc()) {
     return nullptr;
   }
@@ -422,18 +428,18 @@ bool appendEscaped(std::string& out, std::string_view s) {
   return true;
 }
 
+// Lines of base64 at the element's indentation; the tabs count 8 columns each against a line of
+// 76, and the indentation stops growing at 8 tabs, as the platform's writer lays data out.
 void appendBase64(std::string& out, const std::vector<uint8_t>& b, int indent) {
   static const char* a = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+  indent = std::min(indent, 8);
+  const int width = 76 - 8 * indent;
   size_t i = 0, n = b.size();
   int col = 0;
-  auto lineStart = [&] {
-    out.append(static_cast<size_t>(indent), '\t');
-    col = 0;
-  };
   auto put = [&](char c) {
-    if (col == 0) lineStart();
+    if (col == 0) out.append(static_cast<size_t>(indent), '\t');
     out += c;
-    if (++col == 76) {
+    if (++col == width) {
       out += '\n';
       col = 0;
     }

@@ -12,6 +12,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <mutex>
+#include <vector>
 
 namespace sys {
 
@@ -29,13 +30,31 @@ std::string env(const char* name) {
   return v ? v : "";
 }
 
+// The effective user's entry in the password database. getpwuid_r, since getpwuid's shared
+// record would race with worker threads that resolve preference paths.
+struct Account {
+  std::string name, home;
+};
+
+Account account() {
+  long hint = sysconf(_SC_GETPW_R_SIZE_MAX);
+  std::vector<char> buf(hint > 0 ? static_cast<size_t>(hint) : 4096);
+  passwd pw{};
+  passwd* found = nullptr;
+  int rc;
+  while ((rc = getpwuid_r(geteuid(), &pw, buf.data(), buf.size(), &found)) == ERANGE && buf.size() < (1u << 20))
+    buf.resize(buf.size() * 2);
+  if (rc != 0 || !found) return {};
+  return {found->pw_name ? found->pw_name : "", found->pw_dir ? found->pw_dir : ""};
+}
+
 }  // namespace
 
 std::string root() {
   std::lock_guard lock(gMutex);
   if (!gRootSet) {
-    gRoot = env("ZT_ROOT");
-    if (gRoot.empty()) gRoot = "/";
+    std::string fromEnv = env("ZT_ROOT");
+    gRoot = fromEnv.empty() ? std::string("/") : std::move(fromEnv);
     gRootSet = true;
   }
   return gRoot;
@@ -61,9 +80,8 @@ std::string userPreferencesFolder() {
   std::string base = env("XDG_CONFIG_HOME");
   if (base.empty() || base[0] != '/') {
     std::string home = env("HOME");
-    if (home.empty()) {
-      if (const passwd* pw = getpwuid(geteuid())) home = pw->pw_dir ? pw->pw_dir : "";
-    }
+    if (home.empty())
+      home = account().home;
     base = home + "/.config";
   }
   return base + "/ztpde/Preferences";
@@ -84,8 +102,8 @@ bool makeFolders(const std::string& path) {
 }
 
 std::string loginName() {
-  if (const passwd* pw = getpwuid(geteuid()); pw && pw->pw_name) return pw->pw_name;
-  return env("USER");
+  std::string name = account().name;
+  return name.empty() ? env("USER") : name;
 }
 
 uint32_t systemVersion() {
@@ -154,8 +172,8 @@ bool writeFileAtomically(const std::string& path, std::span<const uint8_t> bytes
     return false;
   }
   // Make the rename itself durable.
-  std::string dir = path.substr(0, path.rfind('/') == std::string::npos ? 0 : path.rfind('/'));
-  if (dir.empty()) dir = path.rfind('/') == 0 ? "/" : ".";
+  size_t slash = path.rfind('/');
+  std::string dir = slash == std::string::npos ? std::string(".") : slash == 0 ? std::string("/") : path.substr(0, slash);
   int dfd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY);
   if (dfd >= 0) {
     fsync(dfd);
@@ -170,7 +188,9 @@ bool writeFileAtomically(const std::string& path, std::string_view bytes) {
 
 bool readFile(const std::string& path, std::string& out, size_t maxBytes) {
   out.clear();
-  int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  // Non-blocking open: a FIFO or device at the path must not hang the reader; only regular
+  // files are read.
+  int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
   if (fd < 0) return false;
   struct stat st {};
   if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || static_cast<size_t>(st.st_size) > maxBytes) {

@@ -106,10 +106,17 @@ void MyCFPrintf(const char* format, ...) {
   if (U_SUCCESS(err) && conv) {
     ucnv_setSubstChars(conv.get(), "?", 1, &err);
     err = U_ZERO_ERROR;
-    int32_t cap = static_cast<int32_t>(u.size()) * 4 + 8;
-    bytes.resize(static_cast<size_t>(cap));
-    int32_t n = ucnv_fromUChars(conv.get(), bytes.data(), cap, reinterpret_cast<const UChar*>(u.data()),
-                                static_cast<int32_t>(u.size()), &err);
+    // Stateful encodings (ISO-2022-JP) spend escape sequences on top of the characters, so the
+    // first guess at the size may be short: the converter then says how much it needs.
+    const auto* src = reinterpret_cast<const UChar*>(u.data());
+    const auto srcLen = static_cast<int32_t>(u.size());
+    bytes.resize(u.size() * 4 + 8);
+    int32_t n = ucnv_fromUChars(conv.get(), bytes.data(), static_cast<int32_t>(bytes.size()), src, srcLen, &err);
+    if (err == U_BUFFER_OVERFLOW_ERROR && n > 0) {
+      err = U_ZERO_ERROR;
+      bytes.resize(static_cast<size_t>(n));
+      n = ucnv_fromUChars(conv.get(), bytes.data(), n, src, srcLen, &err);
+    }
     if (U_FAILURE(err)) n = 0;
     bytes.resize(static_cast<size_t>(n));
   } else {

@@ -3,6 +3,8 @@
 
   plist_peer.py write DIR   writes sample.xml and sample.bin (the sample value) into DIR
   plist_peer.py check FILE  exits 0 when FILE holds exactly the sample value (types included)
+  plist_peer.py layout FILE writes the layout value as XML into FILE (no reals: plistlib writes
+                            them by repr, the platform with 17 digits)
 """
 import datetime
 import math
@@ -34,6 +36,21 @@ def sample():
     }
 
 
+def layout():
+    return {
+        "top": bytes(range(100)),
+        "short": b"\x01\x02",
+        "nested": {"a": {"b": {"c": [bytes(range(200)), {"d": [bytes(range(256)) * 2]}]}}},
+        "ints": [1, -2, 2**63 - 1, -2**63],
+        "when": datetime.datetime(1999, 12, 31, 23, 59, 59),
+        "text": "a & <b> > c",
+        "Ключ": True,
+        "Zebra": False,
+        "empty": {},
+        "list": [],
+    }
+
+
 def same(a, b):
     if type(a) is not type(b):
         return False
@@ -53,6 +70,10 @@ def main():
             plistlib.dump(sample(), f, fmt=plistlib.FMT_XML)
         with open(d + "/sample.bin", "wb") as f:
             plistlib.dump(sample(), f, fmt=plistlib.FMT_BINARY)
+        return 0
+    if sys.argv[1] == "layout":
+        with open(sys.argv[2], "wb") as f:
+            plistlib.dump(layout(), f, fmt=plistlib.FMT_XML)
         return 0
     if sys.argv[1] == "check":
         with open(sys.argv[2], "rb") as f:

@@ -1,6 +1,7 @@
 #include "cf/plist.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cmath>
@@ -112,6 +113,16 @@ TEST(PlistPeer, FilesWeWriteReadByPlistlibAsEqual) {
   EXPECT_TRUE(equal(plist::readFile(dir / "ours.plist").get(), sample().get()));
 }
 
+TEST(PlistPeer, WritesTheLayoutPlistlibWrites) {
+  // Data lines shorten with the indentation; keys sorted; every kind but reals, byte for byte.
+  TempDir dir;
+  ASSERT_EQ(run("python3 " + kPeer + " layout " + (dir / "layout.xml")), 0);
+  std::string theirs = slurp(dir / "layout.xml");
+  Ref<Object> v = plist::parse(theirs);
+  ASSERT_TRUE(v);
+  EXPECT_EQ(plist::toXML(v.get()), theirs);
+}
+
 TEST(PlistWriter, WritesThePlatformLayout) {
   Ref<Object> v = dict({{"b", arr({num(-3), real(0.5), real(2.0), Ref<Object>(Boolean::get(true))})},
                         {"a & <z>", str("x\ry")},
@@ -197,6 +208,10 @@ TEST(PlistReader, XMLForms) {
       {"real exponent", wrap("<real>-1.5e3</real>"), real(-1500)},
       {"real infinity", wrap("<real>+infinity</real>"), real(HUGE_VAL)},
       {"real inf", wrap("<real>-inf</real>"), real(-HUGE_VAL)},
+      {"real overflow", wrap("<real>1E+400</real>"), real(HUGE_VAL)},
+      {"real underflow", wrap("<real>-1E-400</real>"), real(-0.0)},
+      {"real underflow without exponent", wrap("<real>0." + std::string(330, '0') + "1</real>"), real(0.0)},
+      {"real subnormal", wrap("<real>4.9e-324</real>"), real(std::numeric_limits<double>::denorm_min())},
       {"integer text as real", wrap("<real>7</real>"), real(7)},
       {"date with offset", wrap("<date>2001-01-01T09:00:00+09:00</date>"), Date::create(0)},
       {"date with fraction", wrap("<date>2001-01-01T00:00:01.5Z</date>"), Date::create(1.5)},
@@ -359,8 +374,21 @@ TEST(PlistReader, LimitsAndFiles) {
   tight.maxBytes = 16;
   EXPECT_FALSE(plist::parse(nested, Mutability::Immutable, tight));
 
+  // Shared binary objects count at every depth they are referred from: here the true sits under
+  // 4 containers through [1], whose subtree was first built at a shallower place.
+  std::string shared = bplist({S({0xA2, 1, 2}), S({0xA1, 3}), S({0xA1, 1}), S({0xA1, 4}), S({0x09})});
+  tight = {};
+  tight.maxDepth = 4;
+  EXPECT_TRUE(plist::parse(shared, Mutability::Immutable, tight));
+  tight.maxDepth = 3;
+  EXPECT_FALSE(plist::parse(shared, Mutability::Immutable, tight));
+  EXPECT_FALSE(plist::parse(shared, Mutability::MutableContainers, tight));
+
   TempDir dir;
   EXPECT_FALSE(plist::readFile(dir / "missing.plist"));
   EXPECT_FALSE(plist::readFile(dir.path()));
   EXPECT_FALSE(plist::readFile(""));
+  // A FIFO with no writer is no file: the read answers none instead of waiting.
+  ASSERT_EQ(mkfifo((dir / "fifo").c_str(), 0600), 0);
+  EXPECT_FALSE(plist::readFile(dir / "fifo"));
 }

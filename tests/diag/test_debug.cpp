@@ -60,18 +60,24 @@ TEST(MyCFPrintf, WritesToStandardError) {
 }
 
 TEST(MyCFPrintf, WritesInTheLocaleEncoding) {
+  std::string mixed, mixedJIS;  // every character switches the shift state
+  for (int i = 0; i < 20; ++i) {
+    mixed += "a\u65E5";
+    mixedJIS += "a\x1B$BF|\x1B(B";
+  }
   struct Case {
     const char* locale;
-    const char* want;
+    std::string text, want;
   } cases[] = {
-      {"C", "Gr??e ?\n\n"},
-      {"de_DE.ISO-8859-1", "Gr\xFC\xDF" "e ?\n\n"},
-      {"ja_JP.UTF-8", "Gr\u00FC\u00DFe \u65E5\n\n"},
+      {"C", "Gr\u00FC\u00DFe \u65E5", "Gr??e ?\n\n"},
+      {"de_DE.ISO-8859-1", "Gr\u00FC\u00DFe \u65E5", "Gr\xFC\xDF" "e ?\n\n"},
+      {"ja_JP.UTF-8", "Gr\u00FC\u00DFe \u65E5", "Gr\u00FC\u00DFe \u65E5\n\n"},
+      {"ja_JP.ISO-2022-JP", mixed, mixedJIS + "\n\n"},
   };
   for (auto& c : cases) {
     setenv("LC_ALL", c.locale, 1);
     testing::internal::CaptureStderr();
-    MyCFPrintf("%@", cf::str("Gr\u00FC\u00DFe \u65E5").get());
+    MyCFPrintf("%@", cf::str(c.text).get());
     EXPECT_EQ(testing::internal::GetCapturedStderr(), c.want) << c.locale;
   }
   unsetenv("LC_ALL");
