@@ -65,6 +65,10 @@ def driver_settings(path):
     if "Models" not in settings:
         settings["Models"] = DRIVER_MODELS
     settings["SNMP"] = dict(DRIVER_SNMP, **settings.get("SNMP", {}))
+    # The key tables must be the printer's own, so they are never made up here.
+    if "Cipher" not in settings:
+        print("warning: %s has no \"Cipher\" section; secret values cannot be stored until "
+              "the printer's key tables are added" % os.path.relpath(path, DRIVER), file=sys.stderr)
     return settings
 
 
