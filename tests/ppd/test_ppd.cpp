@@ -498,6 +498,24 @@ TEST_F(HostPPD, ControlSelectionReachesTicketAndPPD) {
   popup->selectItemAtIndex(-1);  // nothing selected: nothing written
   PDECustomSetJobTicketWithArgument(r, &session_);
   EXPECT_EQ(ticket("MediaType"), "Recycled");
+
+  // A control made without the PPD writes through an option record built for its key.
+  auto box = cf::make<ui::Button>();
+  box->setButtonType(ui::ButtonType::Switch);
+  CTLDefinition boxDefs[] = {{11, box.get(), kCtlKindCheckBox, cf::str("Staple")},
+                             {12, box.get(), kCtlKindCheckBox, cf::str("NoSuchOption")}};
+  CTbl* unbound = nullptr;
+  CTblCreate(&unbound, boxDefs, 2, nullptr, nullptr, &session_);
+  zt::CTblPtr unboundOwner(unbound);
+  ASSERT_FALSE(PDEControlDataPPDInfo(PDEControlDataGetByID(unbound, 11)));
+  for (int state : {0, 1}) {
+    box->setState(state);
+    PDECustomSetJobTicketWithArgument(PDEControlDataGetByID(unbound, 11), &session_);
+    EXPECT_EQ(ticket("Staple"), state ? "True" : "False");
+    expectMarked("Staple", state ? "True" : "False");
+  }
+  PDECustomSetJobTicketWithArgument(PDEControlDataGetByID(unbound, 12), &session_);
+  EXPECT_EQ(ticket("NoSuchOption"), "<none>");
 }
 
 TEST_F(HostPPD, WithoutThePPDOnlyTheMarkingIsSkipped) {
