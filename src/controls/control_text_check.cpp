@@ -21,17 +21,6 @@ int32_t widthOf(UTF32Char c, const TextInfo* info) {
   return info->textType == kTextTypeDefault2 ? 1 : MyGetUniCharByteSize(c);
 }
 
-int64_t measure(const cf::String* text, const TextInfo* info) {
-  if (!text || text->empty()) return 0;
-  if (info->textType != kTextTypeDefault2) return MyGetCFStringTextByteSize(text);
-  const std::u16string units = text->utf16();
-  const auto* data = reinterpret_cast<const UniChar*>(units.data());
-  const auto n = static_cast<int64_t>(units.size());
-  int64_t length = 0;
-  for (int64_t i = 0; i < n; ++length) (void)UCFindComposedCharAtIndex(data, n, i, &i);
-  return length;
-}
-
 cf::Ref<cf::String> coreFormat(ZTSession* session, const char* key) {
   cf::Ref<cf::String> k = cf::str(key);
   cf::Ref<cf::String> format = ZTCopyLocalizedStringFromTableInBundle(session, k.get(), cf::str("Core").get());
@@ -49,7 +38,7 @@ int32_t PDEControlDataCheckTextEx(PDEControlData* r, const cf::String* label, co
   const TextInfo* info = r->textInfo.get();
   cf::Ref<cf::String> text = r->editString ? cf::Ref<cf::String>(r->editString.get()) : cf::str("");
   const bool empty = text->empty();
-  const int64_t length = measure(text.get(), info);
+  const int64_t length = MyGetCFStringTextLength(text.get(), info);
   const int32_t number = empty ? 0 : str2num(text->c_str());
 
   int32_t code = kZTTextValid;
@@ -115,7 +104,7 @@ int32_t PDEControlDataRoundText(PDEControlData* r) {
   if (!r) return -50;
   if (!r->editString || !r->textInfo) return 1;
   const TextInfo* info = r->textInfo.get();
-  if (info->maxLength <= 0 || measure(r->editString.get(), info) <= info->maxLength) return 2;
+  if (info->maxLength <= 0 || MyGetCFStringTextLength(r->editString.get(), info) <= info->maxLength) return 2;
   const std::u16string units = r->editString->utf16();
   const auto* data = reinterpret_cast<const UniChar*>(units.data());
   const auto count = static_cast<int64_t>(units.size());
