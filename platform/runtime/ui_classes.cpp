@@ -9,9 +9,11 @@
 #include "ui/group_box.h"
 #include "ui/image_view.h"
 #include "ui/matrix.h"
+#include "ui/outline_view.h"
 #include "ui/popup_button.h"
 #include "ui/scroll_view.h"
 #include "ui/stepper.h"
+#include "ui/table_view.h"
 #include "ui/text_field.h"
 #include "ui/window.h"
 
@@ -155,6 +157,36 @@ void registerUIClasses(Registry& r) {
       .boolean("valueWraps", [](ui::Stepper& s, bool v) { s.setValueWraps(v); })
       .boolean("autorepeat", [](ui::Stepper& s, bool v) { s.setAutorepeat(v); })
       .number("doubleValue", [](ui::Stepper& s, double v) { s.setDoubleValue(v); })
+      .add(r);
+
+  ClassBuilder<ui::TableColumn>(ui::TableColumn::kClassName, ui::Responder::kClassName)
+      .string("title", [](ui::TableColumn& c, const std::string& t) { c.setTitle(t); })
+      .number("width", [](ui::TableColumn& c, double w) { c.setWidth(w); })
+      .boolean("editable", [](ui::TableColumn& c, bool v) { c.setEditable(v); })
+      .boolean("hidden", [](ui::TableColumn& c, bool v) { c.setHidden(v); })
+      .add(r);
+
+  // Children are the columns; the data source and delegate are borrowed, like the target.
+  ClassBuilder<ui::TableView>(ui::TableView::kClassName, ui::Control::kClassName)
+      .number("rowHeight", [](ui::TableView& t, double h) { t.setRowHeight(h); })
+      .boolean("hasHeader", [](ui::TableView& t, bool v) { t.setHasHeader(v); })
+      .boolean("allowsMultipleSelection", [](ui::TableView& t, bool v) { t.setAllowsMultipleSelection(v); })
+      .boolean("allowsEmptySelection", [](ui::TableView& t, bool v) { t.setAllowsEmptySelection(v); })
+      .string("doubleAction", [](ui::TableView& t, const std::string& a) { t.setDoubleAction(a); })
+      .outlet<ui::TableViewDataSource>("dataSource", "",
+                                       [](ui::TableView& t, ui::TableViewDataSource* d) { t.setDataSource(d); })
+      .outlet<ui::TableViewDelegate>("delegate", "",
+                                     [](ui::TableView& t, ui::TableViewDelegate* d) { t.setDelegate(d); })
+      .children<ui::TableColumn>([](ui::TableView& t, ui::TableColumn& c) {
+        t.addTableColumn(&c);
+        return Error{};
+      })
+      .add(r);
+  ClassBuilder<ui::OutlineView>(ui::OutlineView::kClassName, ui::TableView::kClassName)
+      .outlet<ui::OutlineViewDataSource>("dataSource", "",
+                                         [](ui::OutlineView& o, ui::OutlineViewDataSource* d) { o.setDataSource(d); })
+      .outlet<ui::OutlineViewDelegate>("delegate", "",
+                                       [](ui::OutlineView& o, ui::OutlineViewDelegate* d) { o.setDelegate(d); })
       .add(r);
 
   // The first child is the document view.

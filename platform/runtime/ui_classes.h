@@ -6,7 +6,8 @@ namespace rt {
 class Registry;
 
 // Registers Responder, View, Control, Button, PopUpButton, Matrix, TextField, SecureTextField,
-// ImageView, GroupBox, Stepper, ScrollView and Window under those names.
+// ImageView, GroupBox, Stepper, TableColumn, TableView, OutlineView, ScrollView and Window
+// under those names.
 void registerUIClasses(Registry& registry);
 
 }  // namespace rt

@@ -2,6 +2,7 @@
 #include "ui/keep_alive.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "graphics/image.h"
 #include "ui/application.h"
@@ -36,7 +37,10 @@ cf::Ref<Alert> Alert::alertWithMessageText(std::string message, std::string defa
 }
 
 gfx::Image* Alert::icon() const { return static_cast<gfx::Image*>(icon_.get()); }
-void Alert::setIcon(gfx::Image* i) { icon_ = cf::Ref<cf::Object>(i); }
+void Alert::setIcon(gfx::Image* i) {
+  icon_ = cf::Ref<cf::Object>(i);
+  laidOut_ = false;
+}
 
 Button* Alert::addButtonWithTitle(std::string title) {
   if (buttons_.size() >= kMaxButtons) return nullptr;
@@ -64,6 +68,42 @@ Window* Alert::window() {
   return window_.get();
 }
 
+// The badge an alert shows when it has no icon of its own: a triangle for warnings, a circle
+// for information, a red octagon for critical alerts, each with its mark.
+static cf::Ref<gfx::Image> styleIcon(AlertStyle style) {
+  auto ctx = gfx::BitmapContext::create(48, 48);
+  if (!ctx) return nullptr;
+  cairo_t* cr = ctx->cairo();
+  const char* mark = "!";
+  switch (style) {
+    case AlertStyle::Warning:
+      cairo_move_to(cr, 24, 3);
+      cairo_line_to(cr, 46, 44);
+      cairo_line_to(cr, 2, 44);
+      cairo_close_path(cr);
+      cairo_set_source_rgb(cr, 0.98, 0.78, 0.15);
+      break;
+    case AlertStyle::Informational:
+      cairo_arc(cr, 24, 24, 21, 0, 2 * M_PI);
+      cairo_set_source_rgb(cr, 0.23, 0.46, 0.85);
+      mark = "i";
+      break;
+    case AlertStyle::Critical:
+      for (int i = 0; i < 8; ++i) {
+        double a = M_PI / 8 + i * M_PI / 4;
+        cairo_line_to(cr, 24 + 22 * std::cos(a), 24 + 22 * std::sin(a));
+      }
+      cairo_close_path(cr);
+      cairo_set_source_rgb(cr, 0.85, 0.1, 0.1);
+      break;
+  }
+  cairo_fill(cr);
+  gfx::Color ink = style == AlertStyle::Warning ? gfx::Color::black() : gfx::Color::white();
+  double w = ctx->textWidth(mark, 26, true);
+  ctx->drawText(mark, {24 - w / 2, style == AlertStyle::Warning ? 40 : 34}, 26, ink, true);
+  return ctx->makeImage();
+}
+
 void Alert::layout() {
   if (laidOut_ && window_) return;
   if (buttons_.empty()) addButtonWithTitle("OK");
@@ -85,7 +125,7 @@ void Alert::layout() {
   auto content = cf::make<View>(Rect{0, 0, W, H});
   auto iv = cf::make<ImageView>(Rect{pad, pad, iconSide, iconSide});
   iv->setIdentifier("AlertIcon");
-  if (icon()) iv->setImage(icon());
+  iv->setImage(icon() ? icon() : styleIcon(style_).get());
   content->addSubview(iv.get());
   auto msg = cf::make<TextField>(Rect{textX, pad, textW, msgH}, false);
   msg->setIdentifier("AlertMessage");

@@ -38,11 +38,12 @@ class Alert : public Responder {
                                              std::string informativeText);
 
   const std::string& messageText() const { return message_; }
-  void setMessageText(std::string m) { message_ = std::move(m); }
+  void setMessageText(std::string m) { message_ = std::move(m); laidOut_ = false; }
   const std::string& informativeText() const { return informative_; }
-  void setInformativeText(std::string t) { informative_ = std::move(t); }
+  void setInformativeText(std::string t) { informative_ = std::move(t); laidOut_ = false; }
   AlertStyle alertStyle() const { return style_; }
-  void setAlertStyle(AlertStyle s) { style_ = s; }
+  void setAlertStyle(AlertStyle s) { style_ = s; laidOut_ = false; }
+  // Without an icon of its own the alert shows its style's badge.
   gfx::Image* icon() const;
   void setIcon(gfx::Image* i);
 

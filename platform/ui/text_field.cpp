@@ -118,6 +118,23 @@ void TextFieldCell::drawInteriorWithFrame(Painter& p, Rect f, const View* inView
     for (int64_t i = 0, n = s->length(); i < n; ++i) text += "\u2022";
   }
   Rect r{f.x + 3, f.y, f.width - 6, f.height};
+  // The editing field shows its selection, or a caret where typing goes.
+  bool leftAligned = alignment() == TextAlignment::Left || alignment() == TextAlignment::Natural;
+  if (FieldEditor* e = tf ? tf->currentEditor() : nullptr; e && isEnabled() && leftAligned) {
+    cf::Range sel = e->selectedRange();
+    auto widthTo = [&](int64_t n) {
+      std::string head = secure_ ? std::string() : s->substring({0, n})->utf8();
+      if (secure_)
+        for (int64_t i = 0; i < n; ++i) head += "\u2022";
+      return std::min(p.textWidth(head, font()), r.width);
+    };
+    double x0 = r.x + widthTo(sel.location), x1 = r.x + widthTo(sel.location + sel.length);
+    double inset = std::max(2.0, (f.height - font().size - 4) / 2);
+    if (sel.length > 0)
+      p.fillRect({x0, f.y + inset, x1 - x0, f.height - 2 * inset}, {0.7, 0.82, 1, 1});
+    else
+      p.line({x0 + 0.5, f.y + inset}, {x0 + 0.5, f.y + f.height - inset}, colors::text);
+  }
   if (text.empty() && !placeholder_.empty())
     p.drawText(placeholder_, r, font(), colors::disabledText, alignment());
   else

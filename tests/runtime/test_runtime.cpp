@@ -261,3 +261,118 @@ TEST_F(Runtime, BundleLoadsItsLibraryAndPrincipalClass) {
 }
 
 }  // namespace
+
+#if ZT_RUNTIME_WITH_UI
+#include "runtime/ui_classes.h"
+#include "ui/application.h"
+#include "ui/button.h"
+#include "ui/group_box.h"
+#include "ui/matrix.h"
+#include "ui/popup_button.h"
+#include "ui/scripted_input.h"
+#include "ui/stepper.h"
+#include "ui/table_view.h"
+#include "ui/text_field.h"
+namespace {
+
+struct DialogOwner : ui::Responder, ui::TableViewDataSource {
+  DialogOwner() {
+    registerAction("actEvent:", [this](cf::Object* sender) {
+      if (auto* r = dynamic_cast<ui::Responder*>(sender)) events.push_back(r->identifier());
+    });
+  }
+  int64_t numberOfRowsInTableView(ui::TableView*) override { return 3; }
+  cf::Ref<cf::Object> tableViewObjectValueForTableColumnRow(ui::TableView*, ui::TableColumn*, int64_t row) override {
+    return cf::String::createFormat("row %lld", static_cast<long long>(row));
+  }
+  cf::Ref<ui::Window> oWindow;
+  cf::Ref<ui::PopUpButton> oMenu;
+  cf::Ref<ui::TextField> oName;
+  cf::Ref<ui::TableView> oList;
+  std::vector<std::string> events;
+};
+
+// The toolkit's own classes load from a description, connect to the owner and then take scripted
+// input through their targets and actions.
+TEST(RuntimeUI, ToolkitDescriptionLoadsAndTakesInput) {
+  auto& app = ui::Application::shared();
+  app.reset();
+  rt::Registry reg;
+  rt::registerUIClasses(reg);
+  ASSERT_TRUE(rt::ClassBuilder<DialogOwner>("DialogOwner", ui::Responder::kClassName)
+                  .outlet<ui::Window>("oWindow", ui::Window::kClassName,
+                                      [](DialogOwner& o, ui::Window* w) { o.oWindow = cf::Ref<ui::Window>(w); }, true)
+                  .outlet<ui::PopUpButton>("oMenu", ui::PopUpButton::kClassName,
+                                           [](DialogOwner& o, ui::PopUpButton* p) { o.oMenu = cf::Ref<ui::PopUpButton>(p); })
+                  .outlet<ui::TextField>("oName", ui::TextField::kClassName,
+                                         [](DialogOwner& o, ui::TextField* t) { o.oName = cf::Ref<ui::TextField>(t); })
+                  .outlet<ui::TableView>("oList", ui::TableView::kClassName,
+                                         [](DialogOwner& o, ui::TableView* t) { o.oList = cf::Ref<ui::TableView>(t); })
+                  .selectors({"actEvent:"})
+                  .add(reg));
+  auto control = [](const char* cls, const char* id, const char* props, const char* extra = "") {
+    return std::string("<dict><key>Class</key><string>") + cls + "</string><key>ID</key><string>" + id +
+           "</string><key>Properties</key><dict><key>identifier</key><string>" + id + "</string>" + props +
+           "</dict><key>Target</key><string>@owner</string><key>Action</key><string>actEvent:</string>" + extra +
+           "</dict>";
+  };
+  std::string xml =
+      "<?xml version=\"1.0\" encoding=\"UTF-8\"?><plist version=\"1.0\"><dict><key>Objects</key><array>"
+      "<dict><key>Class</key><string>Window</string><key>Outlet</key><string>oWindow</string>"
+      "<key>Properties</key><dict><key>title</key><string>Quality</string>"
+      "<key>contentSize</key><string>{300, 260}</string></dict><key>Subviews</key><array>" +
+      control("PopUpButton", "menu",
+              "<key>frame</key><string>{{10, 10}, {120, 22}}</string><key>items</key><array><string>Draft"
+              "</string><string>-</string><string>Fine</string></array><key>selectedIndex</key><integer>0</integer>",
+              "<key>Outlet</key><string>oMenu</string>") +
+      control("Matrix", "sides",
+              "<key>frame</key><string>{{10, 40}, {120, 40}}</string><key>grid</key><string>{2, 1}</string>"
+              "<key>cellSize</key><string>{120, 20}</string><key>cellTitles</key><array><string>One</string>"
+              "<string>Two</string></array>") +
+      control("Button", "staple",
+              "<key>frame</key><string>{{10, 90}, {120, 20}}</string><key>buttonType</key><string>switch</string>"
+              "<key>title</key><string>Staple</string>") +
+      control("TextField", "name", "<key>frame</key><string>{{10, 120}, {120, 22}}</string>",
+              "<key>Outlet</key><string>oName</string>") +
+      control("Stepper", "copies",
+              "<key>frame</key><string>{{140, 120}, {15, 22}}</string><key>minValue</key><real>1</real>"
+              "<key>maxValue</key><real>9</real><key>doubleValue</key><real>1</real>") +
+      "<dict><key>Class</key><string>GroupBox</string><key>Properties</key><dict><key>title</key><string>Finish"
+      "</string><key>frame</key><string>{{10, 150}, {280, 100}}</string></dict><key>Subviews</key><array>"
+      "<dict><key>Class</key><string>TableView</string><key>Outlet</key><string>oList</string><key>Properties"
+      "</key><dict><key>frame</key><string>{{5, 20}, {260, 60}}</string><key>dataSource</key><string>@owner"
+      "</string></dict><key>Subviews</key><array><dict><key>Class</key><string>TableColumn</string>"
+      "<key>Properties</key><dict><key>identifier</key><string>Label</string></dict></dict></array></dict>"
+      "</array></dict></array></dict></array></dict></plist>";
+  cf::Ref<DialogOwner> owner(new DialogOwner());
+  rt::LoadedDescription loaded;
+  rt::LoadOptions options;
+  options.registry = &reg;
+  rt::Error e = rt::loadDescriptionData(std::span(reinterpret_cast<const uint8_t*>(xml.data()), xml.size()),
+                                        owner.get(), loaded, options);
+  ASSERT_FALSE(e) << e.message;
+  ASSERT_TRUE(owner->oWindow && owner->oMenu && owner->oName && owner->oList);
+  EXPECT_EQ(owner->oMenu->numberOfItems(), 3);
+  EXPECT_TRUE(owner->oMenu->itemAtIndex(1)->isSeparatorItem());
+  owner->oList->reloadData();
+  EXPECT_EQ(owner->oList->numberOfRows(), 3);
+  EXPECT_EQ(owner->oList->preparedCellAtColumnRow(0, 2)->stringValue()->utf8(), "row 2");
+
+  owner->oWindow->makeKeyAndOrderFront();
+  ASSERT_TRUE(app.script().enqueue("choose menu Fine\nselect sides 1 0\ntoggle staple\ntype name 0 0 Ann\nstep copies up"));
+  EXPECT_TRUE(app.runScript());
+  EXPECT_TRUE(app.failures().empty());
+  EXPECT_EQ(owner->oMenu->indexOfSelectedItem(), 2);
+  EXPECT_EQ(owner->oName->stringValue()->utf8(), "Ann");
+  auto* staple = ui::as<ui::Button>(owner->oWindow->contentView()->viewWithIdentifier("staple"));
+  ASSERT_TRUE(staple);
+  EXPECT_EQ(staple->state(), ui::kOnState);
+  auto* copies = ui::as<ui::Stepper>(owner->oWindow->contentView()->viewWithIdentifier("copies"));
+  ASSERT_TRUE(copies);
+  EXPECT_EQ(copies->intValue(), 2);
+  EXPECT_EQ(owner->events, (std::vector<std::string>{"menu", "sides", "staple", "copies"}));
+  app.reset();
+}
+
+}  // namespace
+#endif

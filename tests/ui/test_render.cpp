@@ -1,6 +1,7 @@
 #include <unistd.h>
 
 #include "graphics/image.h"
+#include "ui/alert.h"
 #include "ui/button.h"
 #include "ui/image_view.h"
 #include "ui/popup_button.h"
@@ -121,3 +122,52 @@ TEST_F(UiTest, RenderViewAndLongTitlesDoNotSpill) {
   EXPECT_GT(darkest(*img, {62, 0, 58, 20}), 200) << "text clipped to its field";
   EXPECT_FALSE(renderView(cf::make<View>(Rect{0, 0, 0, 0}).get()));
 }
+
+namespace {
+
+// An editing field shows its selection highlighted and, once typing collapses it, a caret; an
+// alert without its own icon shows its style's badge.
+TEST_F(UiTest, FieldSelectionCaretAndAlertBadges) {
+  auto w = cf::make<Window>(Rect{0, 0, 200, 60}, kTitledWindowMask);
+  auto field = cf::make<TextField>(Rect{10, 10, 180, 24});
+  field->setStringValue(cf::str("WWWW").get());
+  w->contentView()->addSubview(field.get());
+  w->makeKeyAndOrderFront();
+  ASSERT_TRUE(w->makeFirstResponder(field.get()));
+  auto highlighted = [](const gfx::Image& img) {
+    int n = 0;
+    for (int y = 0; y < img.height(); ++y)
+      for (int x = 0; x < img.width(); ++x) {
+        Rgb c = at(img, x, y);
+        n += c.b > 240 && c.r > 150 && c.r < 200;
+      }
+    return n;
+  };
+  field->currentEditor()->setSelectedRange({0, 2});
+  EXPECT_GT(highlighted(*renderView(w->contentView())), 50);
+  field->currentEditor()->setSelectedRange({4, 0});
+  auto atEnd = renderView(w->contentView());
+  EXPECT_EQ(highlighted(*atEnd), 0);
+  field->currentEditor()->setSelectedRange({0, 0});
+  auto atStart = renderView(w->contentView());
+  EXPECT_NE(std::vector<uint8_t>(atEnd->bytes(), atEnd->bytes() + atEnd->stride() * atEnd->height()),
+            std::vector<uint8_t>(atStart->bytes(), atStart->bytes() + atStart->stride() * atStart->height()));
+
+  struct Case {
+    AlertStyle style;
+    bool (*looks)(Rgb);
+  } cases[] = {
+      {AlertStyle::Critical, isRed},
+      {AlertStyle::Informational, isBlue},
+      {AlertStyle::Warning, [](Rgb c) { return c.r > 200 && c.g > 150 && c.b < 80; }},
+  };
+  for (const Case& c : cases) {
+    auto alert = Alert::alertWithMessageText("Paper", "OK", "", "", "");
+    alert->setAlertStyle(c.style);
+    auto img = renderView(alert->window()->contentView());
+    EXPECT_TRUE(c.looks(at(*img, 16 + 18, 16 + 30))) << int(c.style);
+  }
+}
+
+}  // namespace
+
