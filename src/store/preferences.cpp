@@ -175,6 +175,4 @@ bool IsAdminPListWritable(const cf::String* ticketKey, const cf::String* queueNa
   return true;
 }
 
-void MyPListReleaseConvertTmpDictionary(ZTSession* session) {
-  if (session && session->Context) session->Context->mConvertDictionary.reset();
-}
+void MyPListReleaseConvertTmpDictionary(ZTSession* session) { ClearFromMemoryJobTicketConvertDictionary(session); }

@@ -1,28 +1,13 @@
 // ztpde text check, the probe a driver developer runs on a text rule.
 #include <gtest/gtest.h>
-#include <sys/wait.h>
 
-#include <cstdio>
 #include <string>
+
+#include "run_tool.h"
 
 namespace {
 
-struct Result {
-  int status;
-  std::string out;
-};
-
-Result run(const std::string& args) {
-  Result r{-1, {}};
-  FILE* p = popen((std::string(ZTPDE_TOOL) + " text " + args + " 2>&1").c_str(), "r");
-  if (!p) return r;
-  char buf[4096];
-  size_t n;
-  while ((n = fread(buf, 1, sizeof buf, p)) > 0) r.out.append(buf, n);
-  int st = pclose(p);
-  r.status = WIFEXITED(st) ? WEXITSTATUS(st) : -1;
-  return r;
-}
+zttest::ToolResult run(const std::string& args) { return zttest::runTool("text " + args); }
 
 TEST(TextCheckCommand, FilterCheckAndSize) {
   struct Case {
@@ -37,7 +22,7 @@ TEST(TextCheckCommand, FilterCheckAndSize) {
       {"check csym a_1", "filter: a_ (changed)\ncheck: fail at U+0031\nbytes: 3\n"},
   };
   for (const auto& c : cases) {
-    Result r = run(c.args);
+    zttest::ToolResult r = run(c.args);
     EXPECT_EQ(r.status, 0) << c.args << "\n" << r.out;
     EXPECT_EQ(r.out, c.out) << c.args;
   }

@@ -1,6 +1,5 @@
 // ztpde ticket dump, run as a driver developer runs it on a saved print-settings file.
 #include <gtest/gtest.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -9,25 +8,11 @@
 
 #include "cf/cf.h"
 #include "cf/plist.h"
+#include "run_tool.h"
 
 namespace {
 
-struct Result {
-  int status;
-  std::string out;
-};
-
-Result run(const std::string& args) {
-  Result r{-1, {}};
-  FILE* p = popen((std::string(ZTPDE_TOOL) + " ticket " + args + " 2>&1").c_str(), "r");
-  if (!p) return r;
-  char buf[4096];
-  size_t n;
-  while ((n = fread(buf, 1, sizeof buf, p)) > 0) r.out.append(buf, n);
-  int st = pclose(p);
-  r.status = WIFEXITED(st) ? WEXITSTATUS(st) : -1;
-  return r;
-}
+zttest::ToolResult run(const std::string& args) { return zttest::runTool("ticket " + args); }
 
 std::string repeat(const std::string& s, int n) {
   std::string out;
@@ -45,7 +30,7 @@ class TicketDumpCommand : public ::testing::Test {
   std::string dump(const cf::Dictionary* settings) {
     std::string file = dir_ + "/settings.plist";
     EXPECT_TRUE(cf::plist::writeFile(file, settings));
-    Result r = run("dump --root '" + sample_ + "' --queue Orbita_71K_3 --settings '" + file + "'");
+    zttest::ToolResult r = run("dump --root '" + sample_ + "' --queue Orbita_71K_3 --settings '" + file + "'");
     EXPECT_EQ(r.status, 0) << r.out;
     return r.out;
   }
@@ -104,7 +89,7 @@ TEST_F(TicketDumpCommand, Failures) {
   for (const auto& c : cases) EXPECT_EQ(run(c.args).status, c.status) << c.args;
 
   // A fresh queue's settings carry no ticket entries yet.
-  Result r = run("dump --root '" + sample_ + "'");
+  zttest::ToolResult r = run("dump --root '" + sample_ + "'");
   ASSERT_EQ(r.status, 0) << r.out;
   EXPECT_EQ(r.out, "queue: Orbita_71K_3\n");
 }
