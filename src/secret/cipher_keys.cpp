@@ -38,6 +38,7 @@ bool readTable(const cf::Dictionary* cipher, const char* name, std::vector<KeyTa
                std::string* error) {
   auto* a = cipher->getAs<cf::Array>(name);
   if (!a || a->count() == 0) return fail(error, std::string(name) + ": missing or empty");
+  rows.reserve(size_t(a->count()));  // no regrowth leaves copies of key material behind
   for (int64_t i = 0; i < a->count(); ++i) {
     std::string where = std::string(name) + " row " + std::to_string(i);
     auto* row = cf::dyn<cf::Dictionary>(a->at(i));

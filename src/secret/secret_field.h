@@ -42,7 +42,8 @@ struct SecretSelection {
 };
 
 // The stored form of the value; null for a missing value; the empty string when the value is
-// empty, too long, or cannot be encrypted.
+// too long (2048 UTF-8 bytes; 72 under DES) or cannot be encrypted, and for an empty value
+// except under AES (which stores its padding block).
 cf::Ref<cf::String> EncodeStoredValue(const cf::String* keyName, const cf::String* value,
                                       const cf::String* customKey, const SecretSelection& selection);
 // The plain value of a stored text; the empty string on any failure.
