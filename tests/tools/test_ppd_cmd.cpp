@@ -1,29 +1,16 @@
 // ztpde ppd options, run as a driver developer runs it.
 #include <gtest/gtest.h>
-#include <sys/wait.h>
 
-#include <cstdio>
 #include <fstream>
 #include <string>
 
+#include "run_tool.h"
+
 namespace {
 
-struct Result {
-  int status;
-  std::string out;
-};
+using Result = zttest::ToolResult;
 
-Result run(const std::string& args) {
-  Result r{-1, {}};
-  FILE* p = popen((std::string(ZTPDE_TOOL) + " ppd options " + args + " 2>&1").c_str(), "r");
-  if (!p) return r;
-  char buf[4096];
-  size_t n;
-  while ((n = fread(buf, 1, sizeof buf, p)) > 0) r.out.append(buf, n);
-  int st = pclose(p);
-  r.status = WIFEXITED(st) ? WEXITSTATUS(st) : -1;
-  return r;
-}
+Result run(const std::string& args) { return zttest::runTool("ppd options " + args); }
 
 const std::string kSample = std::string(ZT_SOURCE_DIR) + "/driver";
 const std::string kModels = kSample + "/Library/Printers/PPDs/Contents/Resources/";
