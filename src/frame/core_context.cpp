@@ -186,7 +186,7 @@ cf::String* PDECoreGetPPDProductNameArgument(ZTSession* s) {
 cf::String* PDECoreGetPrintQueueNameArgument(ZTSession* s) {
   return contextOf(s) ? contextOf(s)->printQueueName.get() : nullptr;
 }
-PPDUIOption* PDECoreGetPPDPapers(ZTSession* s) { return contextOf(s) ? contextOf(s)->paperView.ppdPapers : nullptr; }
+PPDUIOption* PDECoreGetPPDPapers(ZTSession* s) { return contextOf(s) ? &contextOf(s)->paperView.ppdPapers : nullptr; }
 bool PDECoreIsInitializedArgument(ZTSession* s) { return contextOf(s) && contextOf(s)->isInitialized; }
 bool PDECoreIsEmbededArgument(ZTSession* s) { return contextOf(s) && contextOf(s)->isEmbeded; }
 bool PDECoreIsOpenPDEArgument(ZTSession* s) { return contextOf(s) && contextOf(s)->isOpenPDE; }

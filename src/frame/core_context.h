@@ -15,6 +15,7 @@
 #include "cf/dictionary.h"
 #include "cf/string.h"
 #include "cf/url.h"
+#include "ppd/ppd_option.h"
 #include "printcore/pde_plugin.h"
 #include "printcore/pm.h"
 
@@ -27,7 +28,6 @@ class View;
 
 // Records of other subsystems that the context only points to.
 struct CTbl;
-struct PPDUIOption;
 struct _cstTable;
 struct KEYTABLE_UICST_PPD;          // spelled _KEYTABLE_UICST_PPD on the platform (reserved in C++)
 struct UIConstraintsListLocalCtrl;  // spelled _UIConstraintsListLocalCtrl on the platform
@@ -70,9 +70,8 @@ struct PaperViewInfoBlock {
   ui::View* directionArrow;
   ui::View* copiesText;
   ui::View* numFacesText;
-  // The PPD's paper sizes, made and freed by the preview. A pointer rather than the record itself
-  // so that the frame does not depend on the PPD subsystem's build.
-  PPDUIOption* ppdPapers;
+  // The PPD's paper sizes, filled and cleared by the preview.
+  PPDUIOption ppdPapers;
   uint8_t bRedraw, bNup, bNupLayout, bBooklet, bPoster, bPosterBorder, b2in1, bBorder, bDuplex, bPunch,
       bStaple, bNumOfCopies, bBlank;
   int32_t iColor, iOrginalImage, iOrient, iBooklet, iPoster, i2in1, iNupFaces, iNupLayout, iDuplex,
@@ -164,7 +163,7 @@ PDECoreContext* PDECoreGetContextArgument(ZTSession* session);
 cf::String* PDECoreGetPluginNameArgument(ZTSession* session);
 cf::String* PDECoreGetPPDProductNameArgument(ZTSession* session);
 cf::String* PDECoreGetPrintQueueNameArgument(ZTSession* session);
-// The paper-view block's record of the PPD's paper sizes (null until the preview makes it).
+// The address of the paper-view block's record of the PPD's paper sizes (null without a context).
 PPDUIOption* PDECoreGetPPDPapers(ZTSession* session);
 bool PDECoreIsInitializedArgument(ZTSession* session);
 bool PDECoreIsEmbededArgument(ZTSession* session);

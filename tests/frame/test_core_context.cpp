@@ -224,6 +224,10 @@ TEST(ModelCheck, InitialStateOfTheContext) {
   EXPECT_TRUE(PDECoreIsPrintedArgument(&s));
   EXPECT_FALSE(PDECoreIsInitializedArgument(&s));
   EXPECT_EQ(PDECoreGetPPDProductNameArgument(nullptr), nullptr);
+  // The paper sizes' record lives in the context, empty until the preview fills it.
+  EXPECT_EQ(PDECoreGetPPDPapers(&s), &ctx.paperView.ppdPapers);
+  EXPECT_EQ(PDECoreGetPPDPapers(&s)->numChoices, 0);
+  EXPECT_EQ(PDECoreGetPPDPapers(nullptr), nullptr);
 }
 
 class ModelTree : public ::testing::Test {
