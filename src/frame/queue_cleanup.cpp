@@ -41,13 +41,16 @@ std::vector<std::string> entriesOf(int dirFd) {
   return names;
 }
 
+bool hasQueuePart(const std::string& file, size_t prefixLength) {
+  size_t first = file.find('.', prefixLength);
+  return first != std::string::npos && file.rfind('.') > first;
+}
+
 // Queue name of a preference file: after the first "." following the prefix, before the last
-// "."; empty when the name has no such part.
+// ".".
 std::string queueNameOf(const std::string& file, size_t prefixLength) {
   size_t first = file.find('.', prefixLength);
-  size_t last = file.rfind('.');
-  if (first == std::string::npos || last == std::string::npos || last <= first) return {};
-  return file.substr(first + 1, last - first - 1);
+  return file.substr(first + 1, file.rfind('.') - first - 1);
 }
 
 // Each queue key of the product's model tree that names no queue of the list goes.
@@ -118,8 +121,9 @@ void mCleanPreferenceFolder(const char* productName, const char* prefix, char** 
   for (const std::string& name : entriesOf(dirFd)) {
     if (name.find('/') != std::string::npos) continue;
     if (name.compare(0, filePrefix.size(), filePrefix) != 0 || name.size() <= filePrefix.size() + 5) continue;
-    std::string queue = queueNameOf(name, filePrefix.size());
-    if (inList(queueList, queue)) continue;
+    // A name without the ".<queue>." part is no preference file of a queue.
+    if (!hasQueuePart(name, filePrefix.size())) continue;
+    if (inList(queueList, queueNameOf(name, filePrefix.size()))) continue;
     struct stat st;
     if (::fstatat(dirFd, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISREG(st.st_mode)) continue;
     (void)::unlinkat(dirFd, name.c_str(), 0);

@@ -18,8 +18,9 @@ inline constexpr const char* kZTPreferenceFilePrefix = "jp.zt-ORBITA.printers.";
 int32_t CleanJobticketAndPlistArgument(const cf::String* productName, ZTSession* session);
 
 // Removes from the user's preferences folder every regular file of the product (name begins
-// with prefix + product and is more than five characters longer) whose queue name is not in
-// the null-terminated queue list. A null list removes nothing.
+// with prefix + product and is more than five characters longer) whose queue name (between the
+// next "." and the last ".") is not in the null-terminated queue list; a name without that part
+// is left alone. A null list removes nothing.
 void mCleanPreferenceFolder(const char* productName, const char* prefix, char** queueList);
 // The queue names of the PPD files in "/etc/cups/ppd": a null-terminated list of strings the
 // caller frees with mDeletePrintQueueList; null when there is none.

@@ -49,7 +49,10 @@ TEST_F(CleanupTest, RemovesOnlyTheVanishedQueuesFilesAndTreeEntries) {
   const std::string gone = pref("71K-3", "Gone_Queue"), otherModel = pref("74K-3", "Gone_Queue");
   const std::string link = pref("71K-3", "Link_Queue"), folder = pref("71K-3", "Dir_Queue");
   const std::string shortName = prefs_ + "/" + kZTPreferenceFilePrefix + "71K-3.a.b";
-  for (const auto& f : {keep71, keep74, gone, otherModel, shortName}) touch(f);
+  // Names of the product without a ".<queue>." part are no queue's files.
+  const std::string noQueue = prefs_ + "/" + kZTPreferenceFilePrefix + "71K-3-notes";
+  const std::string bare = prefs_ + "/" + kZTPreferenceFilePrefix + "71K-3.plist";
+  for (const auto& f : {keep71, keep74, gone, otherModel, shortName, noQueue, bare}) touch(f);
   ASSERT_EQ(::symlink(outsideFile.c_str(), link.c_str()), 0);
   fs::create_directories(folder);
   touch(folder + "/inside.plist");
@@ -60,7 +63,7 @@ TEST_F(CleanupTest, RemovesOnlyTheVanishedQueuesFilesAndTreeEntries) {
   EXPECT_EQ(CleanJobticketAndPlistArgument(cf::str("71K-3").get(), session()), 1);
 
   EXPECT_FALSE(fs::exists(gone));
-  for (const auto& f : {keep71, keep74, otherModel, shortName, outsideFile, folder + "/inside.plist"})
+  for (const auto& f : {keep71, keep74, otherModel, shortName, noQueue, bare, outsideFile, folder + "/inside.plist"})
     EXPECT_TRUE(fs::exists(f)) << f;
   EXPECT_TRUE(fs::is_symlink(link));  // neither removed nor followed
   EXPECT_EQ(treeQueues("71K-3"), (std::vector<std::string>{"Orbita_71K_3"}));
