@@ -247,6 +247,8 @@ cf::Ref<Printer> PrintSession::currentPrinter() const {
 
 void PrintSession::setCurrentPrinter(cf::Ref<Printer> printer) {
   std::lock_guard<std::mutex> g(mu_);
+  if (printer_ && std::find(former_.begin(), former_.end(), printer_) == former_.end())
+    former_.push_back(printer_);
   printer_ = std::move(printer);
 }
 

@@ -7,6 +7,7 @@
 #include <mutex>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "cf/object.h"
 #include "printcore/printer.h"
@@ -30,6 +31,8 @@ class PrintSession : public cf::Object {
 
   // Owning: a worker keeps the printer alive even if the host switches queues meanwhile.
   cf::Ref<Printer> currentPrinter() const;
+  // A printer that was current once stays alive with the session, so the borrowed handle of
+  // PMSessionGetCurrentPrinter stays valid on any thread after a switch.
   void setCurrentPrinter(cf::Ref<Printer> printer);
 
  private:
@@ -40,6 +43,7 @@ class PrintSession : public cf::Object {
   mutable std::mutex mu_;
   std::map<std::string, cf::Ref<cf::Object>, std::less<>> data_;
   cf::Ref<Printer> printer_;
+  std::vector<cf::Ref<Printer>> former_;
 };
 
 }  // namespace pc

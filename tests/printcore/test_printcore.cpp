@@ -187,6 +187,19 @@ TEST(Session, CurrentPrinterAndItsURLs) {
   EXPECT_TRUE(ppd->isFileURL());
   EXPECT_EQ(ppd->path(), "/x/My Queue.ppd");
   EXPECT_EQ(PMPrinterCopyDescriptionURL(printer, cf::str("Other").get(), &ppd), kPMInvalidParameter);
+
+  // A worker's borrowed handle outlives switches of queues, also back and forth.
+  auto other = Printer::create("Orbita_74K_3", "", "");
+  cf::Ref<Printer> first(printer);
+  for (const auto& p : {other, first, other}) {
+    session->setCurrentPrinter(p);
+    EXPECT_TRUE(PMPrinterGetID(printer)->equals("Orbita_71K_3"));
+  }
+  first = nullptr;
+  PMPrinter now = nullptr;
+  ASSERT_EQ(PMSessionGetCurrentPrinter(session.get(), &now), kPMNoError);
+  EXPECT_TRUE(PMPrinterGetID(now)->equals("Orbita_74K_3"));
+  EXPECT_EQ(printer->retainCount(), 1);
 }
 
 TEST(Paper, LocalizedNameComesFromThePrinter) {

@@ -35,6 +35,8 @@ TEST(ModelCheckCommand, BothSampleModelsAreSupported) {
   EXPECT_NE(r.out.find("ticket key: 74K-3"), std::string::npos) << r.out;
   EXPECT_EQ(r.out.find("supported: no"), std::string::npos) << r.out;
   EXPECT_NE(r.out.find("initial view state: 1"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("enabled for OrbitaPDE: yes"), std::string::npos) << r.out;
+  EXPECT_EQ(r.out.find("enabled for OrbitaPDE: no"), std::string::npos) << r.out;
 }
 
 TEST(ModelCheckCommand, DefaultsToTheSampleTreeAndItsFirstQueue) {
