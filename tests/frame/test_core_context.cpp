@@ -182,6 +182,24 @@ TEST(ModelCheck, NoPPDInTheSessionSetsNothing) {
   EXPECT_EQ(ppd, nullptr);
 }
 
+TEST(ModelCheck, HostWithoutPrintSettings) {
+  zttest::DriverRoot root;
+  Panel panel;
+  ASSERT_TRUE(panel.dialog);
+  host::Callback* host = panel.dialog->callback();
+  host->setOffersSettings(false);  // as before a printer is chosen
+  LogCapture log;
+  PDECoreOnInitialize(panel.session());
+  ASSERT_TRUE(panel.core().printQueueName);  // the check needs the session only
+  EXPECT_EQ(host->printSessionCalls(), 1);  // and asks the host for it once
+  EXPECT_EQ(PDECoreGetPrintSettingZTDictionary(panel.session()), nullptr);
+  EXPECT_FALSE(PDECoreGetPrintSettingDictionary(panel.session()));
+  EXPECT_EQ(PDECoreGetModelDictionary(panel.session()), nullptr);
+  EXPECT_TRUE(log.has("PDECoreGetModelDictionary error2"));
+  EXPECT_TRUE(log.has("PDECoreGetModelDictionary error3"));
+  EXPECT_EQ(PDECoreSetModelDictionary(panel.session(), cf::MutableDictionary::create().get()), 0);
+}
+
 TEST(ModelCheck, PaperViewDefaultSetsTheInitialViewState) {
   struct Case {
     const char* what;

@@ -1,34 +1,19 @@
 // ztpde model-check, run as a driver developer runs it.
 #include <gtest/gtest.h>
-#include <sys/wait.h>
 
-#include <cstdio>
 #include <filesystem>
 #include <string>
 
+#include "run_tool.h"
+
 namespace {
 
-struct Result {
-  int status;
-  std::string out;
-};
-
-Result run(const std::string& args) {
-  Result r{-1, {}};
-  FILE* p = popen((std::string(ZTPDE_TOOL) + " model-check " + args + " 2>&1").c_str(), "r");
-  if (!p) return r;
-  char buf[4096];
-  size_t n;
-  while ((n = fread(buf, 1, sizeof buf, p)) > 0) r.out.append(buf, n);
-  int st = pclose(p);
-  r.status = WIFEXITED(st) ? WEXITSTATUS(st) : -1;
-  return r;
-}
+zttest::ToolResult run(const std::string& args) { return zttest::runTool("model-check " + args); }
 
 const std::string kSample = std::string(ZT_SOURCE_DIR) + "/driver";
 
 TEST(ModelCheckCommand, BothSampleModelsAreSupported) {
-  Result r = run("--root '" + kSample + "' --all");
+  zttest::ToolResult r = run("--root '" + kSample + "' --all");
   ASSERT_EQ(r.status, 0) << r.out;
   EXPECT_NE(r.out.find("queue: Orbita_71K_3"), std::string::npos) << r.out;
   EXPECT_NE(r.out.find("ticket key: 71K-3"), std::string::npos) << r.out;
@@ -40,7 +25,7 @@ TEST(ModelCheckCommand, BothSampleModelsAreSupported) {
 }
 
 TEST(ModelCheckCommand, DefaultsToTheSampleTreeAndItsFirstQueue) {
-  Result r = run("");
+  zttest::ToolResult r = run("");
   ASSERT_EQ(r.status, 0) << r.out;
   EXPECT_NE(r.out.find("queue: Orbita_71K_3"), std::string::npos) << r.out;
   EXPECT_EQ(r.out.find("Orbita_74K_3"), std::string::npos) << r.out;
@@ -59,7 +44,7 @@ TEST(ModelCheckCommand, FailuresExitOneWithAMessage) {
       {"--root /nonexistent-zt-root", "is not a folder"},
   };
   for (const auto& c : cases) {
-    Result r = run(c.args);
+    zttest::ToolResult r = run(c.args);
     EXPECT_EQ(r.status, 1) << c.args << "\n" << r.out;
     EXPECT_NE(r.out.find(c.message), std::string::npos) << c.args << "\n" << r.out;
   }

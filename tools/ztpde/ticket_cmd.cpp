@@ -10,9 +10,8 @@
 #include "cf/format.h"
 #include "cf/plist.h"
 #include "command.h"
-#include "host/host_dialog.h"
+#include "host_open.h"
 #include "store/ticket.h"
-#include "sys/system.h"
 
 namespace ztpde {
 namespace {
@@ -41,20 +40,23 @@ std::string shown(const cf::Object* value) {
 
 int ticketCommand(const Args& argsIn) {
   Args args = argsIn;
-  std::string root = takeOption(args, "--root");
-  std::string queue = takeOption(args, "--queue");
   std::string settingsFile = takeOption(args, "--settings");
+  std::string error;
+  if (!applyRootOption(args, error)) {
+    std::fprintf(stderr, "ztpde: %s\n", error.c_str());
+    return 1;
+  }
+  std::string queue = takeOption(args, "--queue");
   if (args.size() != 1 || args[0] != "dump") {
     std::fprintf(stderr, "usage: ztpde ticket dump [--root DIR] [--queue NAME] [--settings FILE]\n");
     return 2;
   }
-  if (!root.empty()) sys::setRoot(root);
-  std::string error;
-  auto dialog = host::Dialog::open(queue, error);
-  if (!dialog) {
+  auto panel = openHostPanel(queue, error);
+  if (!panel) {
     std::fprintf(stderr, "ztpde: %s\n", error.c_str());
     return 1;
   }
+  const host::Dialog* dialog = panel->dialog.get();
   ZTDictionaryRef ticket = dialog->printSettings();
   if (!settingsFile.empty()) {
     cf::Ref<cf::Object> file = cf::plist::readFile(settingsFile);
