@@ -1,6 +1,6 @@
 // ztpde model-check [--root DIR] [--queue NAME | --all]: what the core context learns of a print
-// queue: whether its model is supported and served, its ticket key, the queue name, the
-// encryption fields and the initial view state.
+// queue (of every configured queue unless one is named): whether its model is supported and
+// served, its ticket key, the queue name, the encryption fields and the initial view state.
 #include <cstdio>
 
 #include "cf/array.h"
@@ -60,15 +60,18 @@ int modelCheckCommand(const Args& in) {
     std::fprintf(stderr, "usage: ztpde model-check [--root DIR] [--queue NAME | --all]\n");
     return 2;
   }
-  std::vector<std::string> names{queue};
-  if (all) {
+  // Without a queue named, every configured queue is checked ("--all" says the same).
+  std::vector<std::string> names;
+  if (!queue.empty()) {
+    names.push_back(queue);
+  } else {
     std::vector<host::Queue> queues;
     if (!host::readQueues(queues, error)) {
       std::fprintf(stderr, "ztpde model-check: %s\n", error.c_str());
       return 1;
     }
-    names.clear();
     for (const auto& q : queues) names.push_back(q.name);
+    if (names.empty()) names.emplace_back();  // opening the default queue says what is missing
   }
   for (const auto& name : names) {
     auto panel = openHostPanel(name, error);
