@@ -24,26 +24,20 @@ namespace {
 
 template <class T>
 void appendOne(std::string& out, const char* spec, int width, int precision, bool hasWidth, bool hasPrecision, T v) {
+  auto print = [&](char* buf, size_t size) {
+    if (hasWidth && hasPrecision) return std::snprintf(buf, size, spec, width, precision, v);
+    if (hasWidth || hasPrecision) return std::snprintf(buf, size, spec, hasWidth ? width : precision, v);
+    return std::snprintf(buf, size, spec, v);
+  };
   char buf[128];
-  int n;
-  if (hasWidth && hasPrecision)
-    n = std::snprintf(buf, sizeof buf, spec, width, precision, v);
-  else if (hasWidth || hasPrecision)
-    n = std::snprintf(buf, sizeof buf, spec, hasWidth ? width : precision, v);
-  else
-    n = std::snprintf(buf, sizeof buf, spec, v);
+  int n = print(buf, sizeof buf);
   if (n < 0) return;
   if (static_cast<size_t>(n) < sizeof buf) {
     out.append(buf, static_cast<size_t>(n));
     return;
   }
   std::string big(static_cast<size_t>(n) + 1, '\0');
-  if (hasWidth && hasPrecision)
-    std::snprintf(big.data(), big.size(), spec, width, precision, v);
-  else if (hasWidth || hasPrecision)
-    std::snprintf(big.data(), big.size(), spec, hasWidth ? width : precision, v);
-  else
-    std::snprintf(big.data(), big.size(), spec, v);
+  print(big.data(), big.size());
   big.pop_back();
   out += big;
 }

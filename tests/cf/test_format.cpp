@@ -21,6 +21,8 @@ TEST(Format, PrintfConversionsAndObjects) {
   EXPECT_EQ(format("a%nb", &sink), "ab");
   EXPECT_EQ(sink, 0);
   EXPECT_EQ(format("trailing %"), "trailing ");
+  // Conversions longer than the first buffer.
+  EXPECT_EQ(format("%300d|%-200s|", 7, "x"), std::string(299, ' ') + "7|x" + std::string(199, ' ') + "|");
 }
 
 TEST(Format, Descriptions) {
