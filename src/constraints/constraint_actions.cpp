@@ -1,0 +1,80 @@
+// The reset before a constraint pass and the actions of matching rules.
+#include "constraints/constraint_actions.h"
+
+#include "constraints/key_table.h"
+#include "controls/control_table.h"
+#include "controls/control_values.h"
+#include "ui/popup_button.h"
+
+namespace {
+
+// The first row whose control ID is the control's, among the first keyCount rows.
+const KEYTABLE_UICST_PPD* rowOfControl(const KEYTABLE_UICST_PPD* keyTable, int32_t keyCount, int32_t id) {
+  if (!keyTable) return nullptr;
+  for (int32_t i = 0; i < keyCount; ++i)
+    if (keyTable[i].controlID == id) return &keyTable[i];
+  return nullptr;
+}
+
+void disableRelated(CTbl* table, const KEYTABLE_UICST_PPD* row) {
+  if (!row || !row->relatedIDs) return;
+  for (int32_t i = 0; i < kRelatedIDMax; ++i) {
+    int32_t id = row->relatedIDs->ids[i];
+    if (id == 0) continue;
+    if (PDEControlData* related = PDEControlDataGetByID(table, id)) PDEControlDataSetEnabled(related, false);
+  }
+}
+
+}  // namespace
+
+void vRappedEnableAllItems(PDEControlData* control) {
+  int32_t items = PDEControlDataItemGetCount(control);
+  for (int32_t i = 1; i <= items; ++i) PDEControlDataItemSetEnabled(control, i, true);
+}
+
+void vDisableBody(PDEControlData* control) {
+  int32_t items = PDEControlDataItemGetCount(control);
+  int32_t enabled = 0;
+  for (int32_t i = 1; i <= items && enabled < 2; ++i)
+    if (PDEControlDataItemIsEnabled(control, i)) ++enabled;
+  if (enabled == 1) PDEControlDataSetEnabled(control, false);
+}
+
+void UIConstraintsPPDDisableRelatedControl(CTbl* table, PDEControlData* control, const KEYTABLE_UICST_PPD* keyTable,
+                                           int32_t keyCount) {
+  if (!table || !control || PDEControlDataIsEnabled(control)) return;
+  disableRelated(table, rowOfControl(keyTable, keyCount, PDEControlDataID(control)));
+}
+
+void UIConstraintsPPDEnableAllControlsArgument(CTbl* table, const KEYTABLE_UICST_PPD* keyTable, int32_t keyCount,
+                                               ZTSession* session, bool resetHint, HelpControlInfo* help) {
+  int16_t count = PDEControlDataTblGetCount(table);
+  for (int16_t i = 0; i < count; ++i) {
+    PDEControlData* control = PDEControlDataGetByIndex(table, i);
+    uint32_t kind = PDEControlDataKind(control);
+    if (kind == kCtlKindIcon) continue;
+    if (kind == kCtlKindDataBrowser || kind == kCtlKindRadioGroup) {
+      PDEControlDataSetEnabled(control, true);
+      vRappedEnableAllItems(control);
+    } else if (kind == kCtlKindPopupButton) {
+      if (PDEControlDataItemGetCount(control) == 1) {
+        PDEControlDataSetEnabled(control, false);
+        UIConstraintsPPDDisableRelatedControl(table, control, keyTable, keyCount);
+      } else {
+        PDEControlDataSetEnabled(control, true);
+        vRappedEnableAllItems(control);
+      }
+      if (auto* popup = dynamic_cast<ui::PopUpButton*>(PDEControlDataControl(control)))
+        for (int64_t item = 0; item < popup->numberOfItems(); ++item) popup->itemAtIndex(item)->setImage(nullptr);
+    } else {
+      PDEControlDataSetEnabled(control, true);
+    }
+  }
+  if (!help) return;
+  if (resetHint) {
+    PDECoreCSTHelpDisplayArgument(nullptr, session, help);
+    if (cf::Ref<cf::String> text = CopyConstraintHintString(session, 0)) PDECoreCSTHelpDisplayArgument(text.get(), session, help);
+  } else {
+    PDECoreCSTHelpDisplayArgument(nullptr, session, help);
+  }
+}
