@@ -100,7 +100,7 @@ static cf::Ref<gfx::Image> styleIcon(AlertStyle style) {
   cairo_fill(cr);
   gfx::Color ink = style == AlertStyle::Warning ? gfx::Color::black() : gfx::Color::white();
   double w = ctx->textWidth(mark, 26, true);
-  ctx->drawText(mark, {24 - w / 2, style == AlertStyle::Warning ? 40 : 34}, 26, ink, true);
+  ctx->drawText(mark, {24 - w / 2, style == AlertStyle::Warning ? 40.0 : 34.0}, 26, ink, true);
   return ctx->makeImage();
 }
 
