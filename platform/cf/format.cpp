@@ -23,11 +23,11 @@ namespace cf {
 namespace {
 
 template <class T>
-void appendOne(std::string& out, const char* spec, int width, int precision, bool hasWidth, bool hasPrecision, T v) {
+void appendOne(std::string& out, const char* conv, int width, int precision, bool hasWidth, bool hasPrecision, T v) {
   auto print = [&](char* buf, size_t size) {
-    if (hasWidth && hasPrecision) return std::snprintf(buf, size, spec, width, precision, v);
-    if (hasWidth || hasPrecision) return std::snprintf(buf, size, spec, hasWidth ? width : precision, v);
-    return std::snprintf(buf, size, spec, v);
+    if (hasWidth && hasPrecision) return std::snprintf(buf, size, conv, width, precision, v);
+    if (hasWidth || hasPrecision) return std::snprintf(buf, size, conv, hasWidth ? width : precision, v);
+    return std::snprintf(buf, size, conv, v);
   };
   char buf[128];
   int n = print(buf, sizeof buf);
@@ -177,41 +177,41 @@ std::string formatV(const char* fmt, va_list ap) {
       continue;
     }
     // flags, width, precision, length, conversion
-    std::string spec = "%";
-    while (*q && std::strchr("-+ #0'", *q)) spec += *q++;
+    std::string conv = "%";
+    while (*q && std::strchr("-+ #0'", *q)) conv += *q++;
     bool hasWidth = false, hasPrecision = false;
     int width = 0, precision = 0;
     if (*q == '*') {
       hasWidth = true;
       width = va_arg(args, int);
-      spec += *q++;
+      conv += *q++;
     } else {
-      while (*q >= '0' && *q <= '9') spec += *q++;
+      while (*q >= '0' && *q <= '9') conv += *q++;
     }
     if (*q == '.') {
-      spec += *q++;
+      conv += *q++;
       if (*q == '*') {
         hasPrecision = true;
         precision = va_arg(args, int);
-        spec += *q++;
+        conv += *q++;
       } else {
-        while (*q >= '0' && *q <= '9') spec += *q++;
+        while (*q >= '0' && *q <= '9') conv += *q++;
       }
     }
     enum { None, hh, h, l, ll, j, z, t, L } len = None;
-    if (q[0] == 'h' && q[1] == 'h') len = hh, q += 2, spec += "hh";
-    else if (q[0] == 'h') len = h, ++q, spec += "h";
-    else if (q[0] == 'l' && q[1] == 'l') len = ll, q += 2, spec += "ll";
-    else if (q[0] == 'l') len = l, ++q, spec += "l";
-    else if (q[0] == 'q') len = ll, ++q, spec += "ll";
-    else if (q[0] == 'j') len = j, ++q, spec += "j";
-    else if (q[0] == 'z') len = z, ++q, spec += "z";
-    else if (q[0] == 't') len = t, ++q, spec += "t";
-    else if (q[0] == 'L') len = L, ++q, spec += "L";
+    if (q[0] == 'h' && q[1] == 'h') len = hh, q += 2, conv += "hh";
+    else if (q[0] == 'h') len = h, ++q, conv += "h";
+    else if (q[0] == 'l' && q[1] == 'l') len = ll, q += 2, conv += "ll";
+    else if (q[0] == 'l') len = l, ++q, conv += "l";
+    else if (q[0] == 'q') len = ll, ++q, conv += "ll";
+    else if (q[0] == 'j') len = j, ++q, conv += "j";
+    else if (q[0] == 'z') len = z, ++q, conv += "z";
+    else if (q[0] == 't') len = t, ++q, conv += "t";
+    else if (q[0] == 'L') len = L, ++q, conv += "L";
     char c = *q;
     if (!c) break;  // a lone trailing "%..." prints nothing
-    spec += c;
-    const char* s = spec.c_str();
+    conv += c;
+    const char* s = conv.c_str();
     switch (c) {
       case '@': {
         auto* o = va_arg(args, const Object*);

@@ -145,8 +145,15 @@ void setLogSink(std::function<void(const std::string&)> sink) {
 
 bool writeFileAtomically(const std::string& path, std::span<const uint8_t> bytes) {
   if (path.empty()) return false;
-  std::string tmpl = path + ".XXXXXX";
-  int fd = mkstemp(tmpl.data());
+  // The temporary is created with 0666 so that the umask applies, as it would to the file itself.
+  std::string tmpl;
+  int fd = -1;
+  static std::atomic<unsigned> counter{0};
+  for (int attempt = 0; attempt < 100 && fd < 0; ++attempt) {
+    tmpl = path + ".tmp." + std::to_string(getpid()) + "." + std::to_string(counter.fetch_add(1));
+    fd = ::open(tmpl.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    if (fd < 0 && errno != EEXIST) return false;
+  }
   if (fd < 0) return false;
   bool ok = true;
   size_t done = 0;
@@ -156,10 +163,9 @@ bool writeFileAtomically(const std::string& path, std::span<const uint8_t> bytes
     if (n <= 0) ok = false;
     else done += static_cast<size_t>(n);
   }
-  // Keep the permissions an existing file had, else the usual 0644.
+  // A replaced file keeps its permissions.
   struct stat st {};
-  mode_t mode = stat(path.c_str(), &st) == 0 ? (st.st_mode & 07777) : 0644;
-  ok = ok && fchmod(fd, mode) == 0;
+  if (stat(path.c_str(), &st) == 0) ok = ok && fchmod(fd, st.st_mode & 07777) == 0;
   ok = ok && fsync(fd) == 0;
   ok = (::close(fd) == 0) && ok;
   if (ok && gFailRenames.load() > 0) {
