@@ -1,6 +1,8 @@
 // The reset before a constraint pass and the actions of matching rules.
 #include "constraints/constraint_actions.h"
 
+#include <vector>
+
 #include "constraints/key_table.h"
 #include "controls/control_table.h"
 #include "controls/control_values.h"
@@ -49,6 +51,7 @@ void UIConstraintsPPDDisableRelatedControl(CTbl* table, PDEControlData* control,
 void UIConstraintsPPDEnableAllControlsArgument(CTbl* table, const KEYTABLE_UICST_PPD* keyTable, int32_t keyCount,
                                                ZTSession* session, bool resetHint, HelpControlInfo* help) {
   int16_t count = PDEControlDataTblGetCount(table);
+  std::vector<PDEControlData*> singles;
   for (int16_t i = 0; i < count; ++i) {
     PDEControlData* control = PDEControlDataGetByIndex(table, i);
     uint32_t kind = PDEControlDataKind(control);
@@ -60,6 +63,7 @@ void UIConstraintsPPDEnableAllControlsArgument(CTbl* table, const KEYTABLE_UICST
       if (PDEControlDataItemGetCount(control) == 1) {
         PDEControlDataSetEnabled(control, false);
         UIConstraintsPPDDisableRelatedControl(table, control, keyTable, keyCount);
+        singles.push_back(control);
       } else {
         PDEControlDataSetEnabled(control, true);
         vRappedEnableAllItems(control);
@@ -70,6 +74,8 @@ void UIConstraintsPPDEnableAllControlsArgument(CTbl* table, const KEYTABLE_UICST
       PDEControlDataSetEnabled(control, true);
     }
   }
+  // Followers later in the table were enabled again above; a one-item menu keeps them off.
+  for (PDEControlData* control : singles) UIConstraintsPPDDisableRelatedControl(table, control, keyTable, keyCount);
   if (!help) return;
   if (resetHint) {
     PDECoreCSTHelpDisplayArgument(nullptr, session, help);

@@ -15,6 +15,8 @@ struct CTbl;
 struct PDEControlData;
 struct KEYTABLE_UICST_PPD;
 struct ZTSession;
+struct _cstRecord;
+struct _ticketCacheNode;
 
 // Enables every control (and every item of lists, radio groups and pop-up menus of more than one
 // item); a pop-up menu of one item is disabled with its related controls; menu items lose their
@@ -32,3 +34,43 @@ void UIConstraintsPPDDisableRelatedControl(CTbl* table, PDEControlData* control,
 void vRappedEnableAllItems(PDEControlData* control);
 // When exactly one item is left enabled, the whole control is disabled.
 void vDisableBody(PDEControlData* control);
+
+// ---- rules
+
+// Applies every compiled-in rule whose conditions hold (up to the end marker). Alerts are shown,
+// their results not passed on. 0.
+int32_t UpdateUIConstraintsSOLIDArgument(const _cstRecord* table, const KEYTABLE_UICST_PPD* keyTable,
+                                         int32_t keyCount, CTbl* controls, ZTSession* session, HelpControlInfo* help);
+// Applies the rules of the rule file's table (isUI: the UICST file); nothing when it is not
+// built. 0, or -1 when an error alert was shown.
+int32_t UpdateUIConstraintsPLISTArgument(const KEYTABLE_UICST_PPD* keyTable, int32_t keyCount, CTbl* controls,
+                                         ZTSession* session, _ticketCacheNode** cacheHead, int32_t* cacheCount,
+                                         HelpControlInfo* help, bool isUI);
+
+// The value change of an M_OPE_VRCHG rule, driven by its Object: FeatureValue >= 0 sets (or,
+// with IDENT_COPY, copies from the ticket key FeatureItem) the item of every control bound to
+// FeatureName; FeatureValue -1 sets the keyword FeatureItem (or the ticket value it names).
+void vValueChangeArgument(CTbl* controls, const _cstRecord* rule, const KEYTABLE_UICST_PPD* keyTable,
+                          int32_t keyCount, ZTSession* session);
+void vValueChangeWithNumberAndIdentEventArgument(PDEControlData* control, int32_t item, ZTSession* session);
+void vValueChangeWithNumberAndIdentCopyArgument(PDEControlData* control, const _cstRecord* rule, ZTSession* session);
+void vValueChangeWithStringAndIncludeInThisPDE(CTbl* controls, const _cstRecord* rule, ZTSession* session);
+
+// Option entries of M_OPE_VRCHG: O_OPE_ERMSG alerts, O_OPE_GOUT greys out the rule's control and
+// its related controls. 0, or -1 when an alert was shown.
+int32_t vActOptionWithVRCHG(CTbl* controls, const _cstRecord* rule, const KEYTABLE_UICST_PPD* keyTable,
+                            int32_t keyCount, ZTSession* session);
+// Option entries of M_OPE_DPICO: O_OPE_GOUT disables one item of the rule's control.
+void vActOptionWithDPICOArgument(CTbl* controls, const _cstRecord* rule, const KEYTABLE_UICST_PPD* keyTable,
+                                 int32_t keyCount, ZTSession* session);
+// Disables item Change.FeatureValue, or with a negative value the items whose keyword is
+// Change.FeatureItem; a control left on a disabled item moves to the first enabled one.
+void vActOptionWithDPICOdetailWithGrayoutArgument(CTbl* controls, PDEControlData* control, const _cstRecord* rule,
+                                                  const KEYTABLE_UICST_PPD* keyTable, int32_t keyCount,
+                                                  ZTSession* session);
+void vDPICOdetailForPPDtypeArgument(CTbl* controls, PDEControlData* control, const _cstRecord* rule,
+                                    const KEYTABLE_UICST_PPD* keyTable, int32_t keyCount, ZTSession* session);
+// Option entries of M_OPE_HINT, for a pane whose group is Object.FeatureItem ("Main" when
+// empty): O_OPE_HINT shows the hint, O_OPE_ERMSG alerts. 0, or -1 when an alert was shown.
+int32_t vActOptionWithHINTArgument(CTbl* controls, const _cstRecord* rule, const KEYTABLE_UICST_PPD* keyTable,
+                                   int32_t keyCount, ZTSession* session, HelpControlInfo* help);
