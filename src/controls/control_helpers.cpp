@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "graphics/image.h"
+#include "text/text_field.h"
 #include "ui/button.h"
 #include "ui/image_view.h"
 #include "ui/matrix.h"
@@ -85,8 +86,8 @@ cf::Ref<ui::TextField> ZTCreateStaticText(ui::Rect frame) {
 }
 
 cf::Ref<ui::TextField> ZTCreateEditText(bool secure, ui::Rect frame) {
-  if (secure) return cf::make<ui::SecureTextField>(frame);
-  return cf::make<ui::TextField>(frame);
+  if (secure) return cf::make<zt::ZTSecureTextField>(frame);
+  return cf::make<zt::ZTTextField>(frame);
 }
 
 cf::Ref<ui::Matrix> ZTCreateRadioButton(int32_t count, ui::Rect buttonFrame) {

@@ -30,6 +30,7 @@ void mGetRadioItemNum(cf::Object* matrix, int32_t* columns, int32_t* rows);
 
 void ZTStaticTextSetEnable(ui::TextField* text, bool enabled);
 cf::Ref<ui::TextField> ZTCreateStaticText(ui::Rect frame);
+// A filtered edit field: ZTSecureTextField when secure, else ZTTextField.
 cf::Ref<ui::TextField> ZTCreateEditText(bool secure, ui::Rect frame);
 // n radio cells in one column, each the given frame's size; the matrix is n times as high.
 cf::Ref<ui::Matrix> ZTCreateRadioButton(int32_t count, ui::Rect buttonFrame);

@@ -17,6 +17,7 @@ int textCommand(const Args& args);
 int modelCheckCommand(const Args& args);
 int secretCommand(const Args& args);
 int ppdCommand(const Args& args);
+int pagesCommand(const Args& args);
 
 // Finds "--name VALUE" in the arguments, removing both; empty when absent.
 std::string takeOption(Args& args, const std::string& name);

@@ -43,6 +43,7 @@ const Entry kCommands[] = {
     {"model-check", modelCheckCommand, "model-check [--root DIR] [--queue NAME | --all]"},
     {"secret", secretCommand, "secret encode|decode [--root DIR] [--queue NAME] KEY VALUE"},
     {"ppd", ppdCommand, "ppd options --ppd FILE | [--root DIR] [--queue NAME]"},
+    {"pages", pagesCommand, "pages TEXT [--type chapter|pagenum|pagenum2] [--max N] [--bundle DIR]"},
 };
 
 int usage() {
