@@ -10,6 +10,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "cf/array.h"
 #include "cf/dictionary.h"
@@ -85,8 +86,10 @@ struct PaperViewInfoBlock {
   cf::Ref<cf::String> srcPaperName;
   uint8_t bSrcPaperNameNeedToRelease;
   cf::Ref<cf::String> dstPaperName;
-  cf::Ref<cf::MutableArray> drawImageURLs;  // of cf::URL
-  cf::Ref<cf::MutableArray> drawImageRefs;  // of images
+  // One slot per preview layer; a slot is null when its layer has no picture, which a
+  // property-list array cannot hold.
+  std::vector<cf::Ref<cf::URL>> drawImageURLs;
+  std::vector<cf::Ref<cf::Object>> drawImageRefs;  // of gfx::Image
   int32_t PaperViewLayerCount;
 };
 
