@@ -1,0 +1,359 @@
+#include "device/snmp.h"
+
+#include <net-snmp/net-snmp-config.h>
+#include <net-snmp/net-snmp-includes.h>
+#include <sys/select.h>
+
+#include <algorithm>
+#include <cstring>
+#include <mutex>
+#include <string>
+
+#include "cf/number.h"
+#include "device/detail.h"
+#include "device/printer_address.h"
+#include "device/timeouts.h"
+#include "diag/cf_helpers.h"
+#include "frame/core_context.h"
+#include "frame/feature_probes.h"
+#include "printcore/cups_ppd.h"
+#include "store/print_settings.h"
+
+std::atomic<int64_t> gSnmpTimeout{kSnmpTimeoutDefaultMicroseconds};
+std::atomic<int32_t> gSnmpRetries{kSnmpRetriesDefault};
+
+namespace {
+
+// The library is built without its own locking: every call into it holds this lock, which is
+// let go while a query waits for its socket.
+std::mutex gSnmpLock;
+
+// The longest a wait sleeps before it reads the cancel flag again.
+constexpr long kCancelPollMicroseconds = 50000;
+
+constexpr int kMaxAddressChars = 254;
+constexpr size_t kMaxCommunityBytes = 511;
+
+void optProc(int, char* const*, int opt) {
+  if (opt != 'C') return;
+  for (const char* p = optarg; p && *p; ++p)
+    if (*p == 'f') netsnmp_ds_toggle_boolean(NETSNMP_DS_APPLICATION_ID, 0);
+}
+
+struct Exchange {
+  bool done = false;
+  int status = STAT_ERROR;
+  netsnmp_pdu* response = nullptr;
+};
+
+int onResponse(int operation, netsnmp_session*, int, netsnmp_pdu* pdu, void* magic) {
+  auto* x = static_cast<Exchange*>(magic);
+  x->done = true;
+  if (operation == NETSNMP_CALLBACK_OP_RECEIVED_MESSAGE) {
+    x->status = STAT_SUCCESS;
+    x->response = snmp_clone_pdu(pdu);
+  } else if (operation == NETSNMP_CALLBACK_OP_TIMED_OUT) {
+    x->status = STAT_TIMEOUT;
+  } else {
+    x->status = STAT_ERROR;
+  }
+  return 1;
+}
+
+// Sends the request and waits for its answer, reading the cancel flag before every wait.
+// The library's status: STAT_SUCCESS with *response, STAT_TIMEOUT, or STAT_ERROR (also when
+// cancelled). Takes the request.
+int cancellableExchange(void* sessp, netsnmp_pdu* request, netsnmp_pdu** response, MibCancelFlag* cancel) {
+  Exchange x;
+  *response = nullptr;
+  {
+    std::lock_guard<std::mutex> lock(gSnmpLock);
+    if (snmp_sess_async_send(sessp, request, onResponse, &x) == 0) {
+      snmp_free_pdu(request);
+      return STAT_ERROR;
+    }
+  }
+  while (!x.done) {
+    if (cancel && cancel->load() == 1) {
+      std::lock_guard<std::mutex> lock(gSnmpLock);
+      snmp_sess_session(sessp)->s_snmp_errno = SNMPERR_ABORT;
+      return STAT_ERROR;
+    }
+    int maxfd = 0, block = 1;
+    fd_set fds;
+    FD_ZERO(&fds);
+    timeval tv{};
+    {
+      std::lock_guard<std::mutex> lock(gSnmpLock);
+      snmp_sess_select_info(sessp, &maxfd, &fds, &tv, &block);
+    }
+    if (block || tv.tv_sec > 0 || tv.tv_usec > kCancelPollMicroseconds) tv = {0, kCancelPollMicroseconds};
+    int ready = ::select(maxfd, &fds, nullptr, nullptr, &tv);
+    std::lock_guard<std::mutex> lock(gSnmpLock);
+    if (ready > 0) {
+      snmp_sess_read(sessp, &fds);
+    } else if (ready == 0) {
+      // Retransmits or ends the request only when its own time has come.
+      snmp_sess_timeout(sessp);
+    } else if (errno != EINTR) {
+      snmp_sess_session(sessp)->s_snmp_errno = SNMPERR_GENERR;
+      return STAT_ERROR;
+    }
+  }
+  *response = x.response;
+  return x.status;
+}
+
+// Stores the answer's first variable into the caller's buffer.
+int32_t storeValue(const netsnmp_variable_list* var, void* result, int32_t kind) {
+  if (!var || var->type != kind) return kMibParamErr;
+  auto* out = static_cast<char*>(result);
+  switch (kind) {
+    case kMibValueInteger: {
+      int32_t v = var->val.integer ? static_cast<int32_t>(*var->val.integer) : 0;
+      std::memcpy(out, &v, sizeof v);
+      return kMibNoErr;
+    }
+    case kMibValueString: {
+      // The buffer keeps its last byte as the terminator.
+      size_t n = std::min(var->val_len, kMibValueBufferSize - 1);
+      if (n && var->val.string) std::memcpy(out, var->val.string, n);
+      return kMibNoErr;
+    }
+    case kMibValueOID: {
+      size_t used = strnlen(out, kMibValueBufferSize - 1);
+      size_t count = var->val_len / sizeof(oid);
+      for (size_t i = 0; i < count; ++i) {
+        char part[24];
+        int len = std::snprintf(part, sizeof part, i + 1 < count ? "%lu." : "%lu",
+                                static_cast<unsigned long>(var->val.objid[i]));
+        if (len <= 0 || used + static_cast<size_t>(len) > kMibValueBufferSize - 1) break;
+        std::memcpy(out + used, part, static_cast<size_t>(len));
+        used += static_cast<size_t>(len);
+      }
+      out[used] = '\0';
+      return kMibNoErr;
+    }
+    default:
+      return kMibParamErr;
+  }
+}
+
+// ASCII text of at most maxChars characters, or none.
+bool toCString(const cf::String* s, size_t maxChars, std::string& out) {
+  if (!s || s->utf8().size() > maxChars) return false;
+  for (unsigned char c : s->utf8())
+    if (c >= 0x80 || c == 0) return false;
+  out = s->utf8();
+  return true;
+}
+
+void loadTimeouts(ZTSession* session) {
+  int64_t timeout = kSnmpTimeoutDefaultMicroseconds;
+  int32_t retries = kSnmpRetriesDefault;
+  if (GetSnmpTimeoutArgument(session, &timeout, &retries) == 0) {
+    gSnmpTimeout.store(timeout);
+    gSnmpRetries.store(retries);
+  }
+}
+
+// Runs the exchange at the address text with the community the administrator stored, or the
+// default one.
+int32_t queryAt(ZTSession* session, int32_t kind, const char* oid, void* result, const std::string& address,
+                MibCancelFlag* cancel) {
+  std::string community;
+  cf::Ref<cf::String> stored = MyCopyCommunityKeyArgument(session);
+  if (!stored || stored->empty() || stored->utf8().size() > kMaxCommunityBytes) stored = nullptr;
+  if (!stored) stored = CopyDefaultReadCommunityArgument(session);
+  if (!stored || stored->empty()) return kMibParamErr;
+  community = stored->utf8();
+  std::string oidText = oid;
+  std::string peer = address;
+  char* argv[] = {const_cast<char*>("snmpget"), const_cast<char*>("-Os"), const_cast<char*>("-c"),
+                  community.data(), const_cast<char*>("-v"), const_cast<char*>("1"), peer.data(), oidText.data()};
+  return PdeSnmpGet(8, argv, result, kind, cancel);
+}
+
+}  // namespace
+
+int32_t PdeSnmpGet(int argc, char** argv, void* result, int32_t kind, MibCancelFlag* cancel) {
+  if (argc < 1 || !argv || !result) return kMibParamErr;
+  netsnmp_session session;
+  void* sessp = nullptr;
+  int first = 0;
+  {
+    std::lock_guard<std::mutex> lock(gSnmpLock);
+    std::memset(&session, 0, sizeof session);
+    int parsed = snmp_parse_args(argc, argv, &session, "C:", optProc);
+    // The parser hands over its copy of the community; the opened session keeps its own.
+    struct FreeCommunity {
+      netsnmp_session& s;
+      ~FreeCommunity() {
+        free(s.community);
+        s.community = nullptr;
+      }
+    } freeCommunity{session};
+    if (parsed == NETSNMP_PARSE_ARGS_SUCCESS_EXIT) return kMibNoErr;
+    if (parsed < 0 || parsed >= argc) return kMibParamErr;
+    first = parsed;
+    // Sessions opened with the library's defaults take the process-wide values.
+    if (session.timeout == SNMP_DEFAULT_TIMEOUT) session.timeout = static_cast<long>(gSnmpTimeout.load());
+    if (session.retries == SNMP_DEFAULT_RETRIES) session.retries = gSnmpRetries.load();
+    sessp = snmp_sess_open(&session);
+    if (!sessp) {
+      snmp_sess_perror("snmpget", &session);
+      return kMibTimeoutErr;
+    }
+  }
+
+  netsnmp_pdu* request;
+  int failures = 0;
+  {
+    std::lock_guard<std::mutex> lock(gSnmpLock);
+    request = snmp_pdu_create(SNMP_MSG_GET);
+    for (int i = first; i < argc; ++i) {
+      oid name[MAX_OID_LEN];
+      size_t length = MAX_OID_LEN;
+      if (!snmp_parse_oid(argv[i], name, &length)) {
+        snmp_perror(argv[i]);
+        ++failures;
+      } else {
+        snmp_add_null_var(request, name, length);
+      }
+    }
+    if (failures) {
+      snmp_free_pdu(request);
+      snmp_sess_close(sessp);
+      return kMibErrorStatusErr;
+    }
+  }
+
+  int32_t status = kMibNoErr;
+  netsnmp_pdu* response = nullptr;
+  for (;;) {
+    int libStatus = cancellableExchange(sessp, request, &response, cancel);
+    if (libStatus == STAT_SUCCESS && response) {
+      if (response->errstat == SNMP_ERR_NOERROR) {
+        status = storeValue(response->variables, result, kind);
+        break;
+      }
+      status = response->errstat == SNMP_ERR_NOSUCHNAME ? kMibNoSuchNameErr : kMibErrorStatusErr;
+      std::lock_guard<std::mutex> lock(gSnmpLock);
+      if (netsnmp_ds_get_boolean(NETSNMP_DS_APPLICATION_ID, 0)) break;
+      request = snmp_fix_pdu(response, SNMP_MSG_GET);
+      snmp_free_pdu(response);
+      response = nullptr;
+      if (!request) break;
+      continue;
+    }
+    if (libStatus == STAT_TIMEOUT) {
+      status = kMibTimeoutErr;
+    } else {
+      std::lock_guard<std::mutex> lock(gSnmpLock);
+      snmp_sess_perror("snmpget", snmp_sess_session(sessp));
+      status = kMibNoAddressErr;
+    }
+    break;
+  }
+  std::lock_guard<std::mutex> lock(gSnmpLock);
+  if (response) snmp_free_pdu(response);
+  snmp_sess_close(sessp);
+  return status;
+}
+
+int32_t GetMibValueIPv4(ZTSession* session, int32_t kind, const char* oid, void* result, const cf::String* address,
+                        MibCancelFlag* cancel) {
+  loadTimeouts(session);
+  if (!oid || !result) return kMibParamErr;
+  if (!ZTGetPMPrintSession(session)) return kMibNoSessionErr;
+  std::string peer;
+  if (!toCString(address, kMaxAddressChars, peer) || peer.empty()) return kMibNoAddressErr;
+  return queryAt(session, kind, oid, result, peer, cancel);
+}
+
+int32_t GetMibValueGeneral(ZTSession* session, int32_t kind, const char* oid, void* result, MibCancelFlag* cancel) {
+  loadTimeouts(session);
+  if (!oid || !result) return kMibParamErr;
+  if (!ZTGetPMPrintSession(session)) return kMibNoSessionErr;
+  cf::Ref<cf::URL> uri = zt::device::copyDeviceURI(session);
+  if (!uri) return kMibNoAddressErr;
+  std::string location;
+  switch (iGetProtocolByUrl(cf::str(uri->string()).get())) {
+    case kConnectionLPD:
+      if (!toCString(cf::str(zt::device::netLocation(*uri)).get(), kMaxAddressChars, location)) return kMibNoAddressErr;
+      break;
+    case kConnectionDNSSD: {
+      auto resolved = zt::device::resolveServiceName(session, uri->host(), false);
+      if (!resolved) return kMibNoAddressErr;
+      location = *resolved;
+      break;
+    }
+    default:
+      return kMibNoAddressErr;
+  }
+  // At most 255 characters; a ":" that ends the text ends the copy.
+  std::string peer;
+  for (size_t i = 0; i < location.size() && peer.size() < 255; ++i) {
+    if (location[i] == ':' && i + 1 == location.size()) break;
+    peer += location[i];
+  }
+  if (peer.empty()) return kMibNoAddressErr;
+  return queryAt(session, kind, oid, result, peer, cancel);
+}
+
+int32_t PDECoreGetMibValue(ZTSession* session, int32_t kind, const char* oid, void* result, MibCancelFlag* cancel) {
+  PDECoreContext* ctx = PDECoreGetContextArgument(session);
+  if (!ctx) return kMibParamErr;
+  auto forgetOnFailure = [ctx](int32_t status) {
+    if (status == kMibTimeoutErr || status == kMibNoAddressErr) {
+      PDECoreSetConnectionType(ctx, kConnectionUnknown);
+      PDECoreSetIPAddress(ctx, nullptr);
+    }
+    return status;
+  };
+  if (PDECoreGetConnectionType(ctx) != kConnectionUnknown) {
+    if (cf::Ref<cf::String> cached = PDECoreCopyIPAddress(ctx))
+      return forgetOnFailure(GetMibValueIPv4(session, kind, oid, result, cached.get(), cancel));
+  }
+  int32_t type = GetConnectionType(session);
+  PDECoreSetConnectionType(ctx, type);
+  cf::Ref<cf::String> address = CopyIPAddressLpdOrBonjour(session, type);
+  if (address) PDECoreSetIPAddress(ctx, address.get());
+  int32_t status = address ? GetMibValueIPv4(session, kind, oid, result, address.get(), cancel)
+                           : GetMibValueGeneral(session, kind, oid, result, cancel);
+  return forgetOnFailure(status);
+}
+
+int32_t PDECoreCheckPrinterModelByMib(ZTSession* session, MibCancelFlag* cancel) {
+  PDECoreContext* ctx = PDECoreGetContextArgument(session);
+  if (!ctx) return 0;
+  if (ctx->mibModelCheckFlag == -1) {
+    int32_t flag = 0;
+    if (PDECoreGetPPDProductNameArgument(session)) {
+      cf::Ref<cf::Dictionary> info = MyPListCreateCustomInfoDictionary(nullptr, cf::str("PrinterInfo").get(), session);
+      auto* check = info ? info->getAs<cf::Boolean>("ModelCheck") : nullptr;
+      flag = check && check->value() ? 1 : 0;
+    }
+    ctx->mibModelCheckFlag = flag;
+  }
+  if (ctx->mibModelCheckFlag != 1) return 1;
+  ppd_file_t* ppd = nullptr;
+  if (GetPPDReference(session, &ppd) != 0 || !ppd) return 1;
+  std::string model = ppd->modelname;
+  FreePPDReference(ppd);
+  char answer[kMibValueBufferSize] = {};
+  if (PDECoreGetMibValue(session, kMibValueString, "1.3.6.1.2.1.25.3.2.1.3.1", answer, cancel) != kMibNoErr) return 0;
+  return model == answer ? 1 : 0;
+}
+
+cf::Ref<cf::String> CopyDefaultReadCommunityArgument(ZTSession* session) {
+  cf::Ref<cf::Dictionary> fromFile;
+  const cf::Dictionary* settings = PDECoreGetDriverSettings(session);
+  if (!settings) {
+    fromFile = PDECoreCopyDriverSettingsFromFile();
+    settings = fromFile.get();
+  }
+  auto* snmp = settings ? settings->getAs<cf::Dictionary>("SNMP") : nullptr;
+  auto* community = snmp ? snmp->getAs<cf::String>("DefaultCommunity") : nullptr;
+  return community && !community->empty() ? cf::String::create(community->utf8()) : nullptr;
+}

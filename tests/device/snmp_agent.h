@@ -1,0 +1,145 @@
+// A real SNMP agent (Debian's snmpd) on a free UDP port of 127.0.0.1, serving fixed MIB values,
+// for tests of the device link. The agent ignores the system's configuration; clients of the
+// test process get a private persistent folder and configuration (no MIB loading), so nothing
+// outside the test's folder is read or written.
+#pragma once
+
+#include <fcntl.h>
+#include <netinet/in.h>
+#include <signal.h>
+#include <sys/socket.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace zttest {
+
+class SnmpAgent {
+ public:
+  struct Value {
+    std::string oid;
+    std::string type;  // "octet_str", "integer", "object_id"
+    std::string value;
+  };
+
+  // A UDP port of 127.0.0.1 that nothing listens on right now.
+  static int freeUdpPort() {
+    int fd = ::socket(AF_INET, SOCK_DGRAM, 0);
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t len = sizeof a;
+    int port = -1;
+    if (fd >= 0 && ::bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0 &&
+        ::getsockname(fd, reinterpret_cast<sockaddr*>(&a), &len) == 0)
+      port = ntohs(a.sin_port);
+    if (fd >= 0) ::close(fd);
+    return port;
+  }
+
+  // Points the SNMP clients of this process at a private folder; call before the first query.
+  static void isolateClients(const std::string& dir) {
+    std::filesystem::create_directories(dir);
+    std::ofstream(dir + "/snmp.conf") << "mibs :\n";
+    ::setenv("SNMP_PERSISTENT_DIR", dir.c_str(), 1);
+    ::setenv("SNMPCONFPATH", dir.c_str(), 1);
+  }
+
+  SnmpAgent() {
+    char tmpl[] = "/tmp/zt-snmpd-XXXXXX";
+    dir_ = ::mkdtemp(tmpl);
+  }
+  ~SnmpAgent() {
+    stop();
+    std::filesystem::remove_all(dir_);
+  }
+  SnmpAgent(const SnmpAgent&) = delete;
+  SnmpAgent& operator=(const SnmpAgent&) = delete;
+
+  // Starts the agent; false with a message when it does not come up.
+  bool start(const std::string& community, const std::vector<Value>& values, std::string& error) {
+    port_ = freeUdpPort();
+    if (port_ < 0) {
+      error = "no free port";
+      return false;
+    }
+    const std::string conf = dir_ + "/snmpd.conf";
+    {
+      std::ofstream out(conf);
+      out << "[snmp] persistentDir " << dir_ << "/persist\n"
+          << "[snmp] mibs :\n"
+          << "agentaddress udp:127.0.0.1:" << port_ << "\n"
+          << "rocommunity " << community << " 127.0.0.1\n";
+      for (const Value& v : values) out << "override " << v.oid << " " << v.type << " " << v.value << "\n";
+    }
+    std::filesystem::create_directories(dir_ + "/persist");
+    const std::string log = dir_ + "/snmpd.log";
+    pid_ = ::fork();
+    if (pid_ == 0) {
+      int devnull = ::open("/dev/null", O_RDWR);
+      if (devnull >= 0) {
+        ::dup2(devnull, 0);
+        ::dup2(devnull, 1);
+        ::dup2(devnull, 2);
+      }
+      ::execl("/usr/sbin/snmpd", "snmpd", "-f", "-C", "-c", conf.c_str(), "-Lf", log.c_str(), static_cast<char*>(nullptr));
+      ::_exit(127);
+    }
+    if (pid_ < 0) {
+      error = "fork failed";
+      return false;
+    }
+    // Ready once the port is taken (requests queue in the socket from then on).
+    for (int i = 0; i < 200; ++i) {
+      if (portTaken()) return true;
+      int status = 0;
+      if (::waitpid(pid_, &status, WNOHANG) == pid_) {
+        pid_ = -1;
+        error = "snmpd exited; see " + log;
+        return false;
+      }
+      std::this_thread::sleep_for(std::chrono::milliseconds(25));
+    }
+    error = "snmpd did not bind port " + std::to_string(port_);
+    stop();
+    return false;
+  }
+
+  void stop() {
+    if (pid_ > 0) {
+      ::kill(pid_, SIGTERM);
+      int status = 0;
+      ::waitpid(pid_, &status, 0);
+      pid_ = -1;
+    }
+  }
+
+  int port() const noexcept { return port_; }
+  std::string address() const { return "127.0.0.1:" + std::to_string(port_); }
+  const std::string& folder() const noexcept { return dir_; }
+
+ private:
+  bool portTaken() const {
+    int fd = ::socket(AF_INET, SOCK_DGRAM, 0);
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    a.sin_port = htons(static_cast<uint16_t>(port_));
+    bool taken = ::bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0;
+    ::close(fd);
+    return taken;
+  }
+
+  std::string dir_;
+  int port_ = -1;
+  pid_t pid_ = -1;
+};
+
+}  // namespace zttest
