@@ -1,0 +1,147 @@
+#!/usr/bin/env python3
+"""Writes the rule files of the sample driver tree:
+
+    Library/Printers/ORBITA/71K-3/Plist/PDECustomize.CST.plist    rules of the plug-in's panes
+    Library/Printers/ORBITA/71K-3/Plist/PDECustomize.UICST.plist  rules of the device panes
+
+The rules are written here as readable tuples and laid out as the loader reads them: condition
+groups, step lists (condition positions and operators), option entries and the rules that point
+into them. Run it after changing a rule and commit its output:
+
+    python3 driver/tools/make_rules.py
+"""
+
+import os
+import plistlib
+import sys
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+DRIVER = os.path.dirname(HERE)
+PLIST_DIR = os.path.join(DRIVER, "Library/Printers/ORBITA/71K-3/Plist")
+
+PLUGIN_NAME = "OrbitaPDE"
+UI_RULE_SET = "PrinterInfoPDE"
+STRING = -1  # FeatureValue of a string comparison
+
+
+def cond(name, op, item="", value=STRING):
+    return {"FeatureName": name, "FeatureItem": item, "FeatureValue": value, "wNextOp": op}
+
+
+def part(name, item="", value=STRING, op=""):
+    return cond(name, op, item, value)
+
+
+def rule(instruction, conditions, steps, obj, change, options=(), plugin=None):
+    """conditions: condition dicts; steps: positions and operator names, IDENT_NONE added."""
+    return {"instruction": instruction, "conditions": conditions, "steps": list(steps) + ["IDENT_NONE"],
+            "Object": obj, "Change": change, "options": list(options), "plugin": plugin}
+
+
+def any_of(n):
+    steps = [0]
+    for i in range(1, n):
+        steps += [i, "IDENT_OR"]
+    return steps
+
+
+GOUT = ("O_OPE_GOUT", 0)
+
+
+def hint(n):
+    return ("O_OPE_HINT", n)
+
+
+CST_RULES = [
+    # Film, labels and envelopes are printed on one side only.
+    rule("M_OPE_DPICO",
+         [cond("MediaType", "IDENT_EQU", "Transparency"), cond("MediaType", "IDENT_EQU", "Labels"),
+          cond("MediaType", "IDENT_EQU", "Envelope")],
+         any_of(3), part("ZTDuplex"), part("ZTDuplex", "Double"), [GOUT]),
+    rule("M_OPE_DPICO",
+         [cond("MediaType", "IDENT_EQU", "Transparency"), cond("MediaType", "IDENT_EQU", "Labels"),
+          cond("MediaType", "IDENT_EQU", "Envelope")],
+         any_of(3), part("ZTDuplex"), part("ZTDuplex", "Booklet"), [GOUT]),
+    # Stapling and punching need a finisher: switched off and greyed out without one.
+    rule("M_OPE_VRCHG", [cond("Finisher", "IDENT_EQU", "None")], [0],
+         part("StapleSet", "False", STRING, "IDENT_EVENT"), part("StapleSet", "False"), [GOUT]),
+    rule("M_OPE_VRCHG", [cond("Finisher", "IDENT_EQU", "None"), cond("PunchUnit", "IDENT_EQU", "None")],
+         [0, 1, "IDENT_OR"],
+         part("PunchSet", "False", STRING, "IDENT_EVENT"), part("PunchSet", "False"), [GOUT]),
+    # Saddle stitching needs the booklet finisher.
+    rule("M_OPE_DPICO", [cond("Finisher", "IDENT_NEQU", "BookletFinisher")], [0],
+         part("Fold"), part("Fold", "Stitch"), [GOUT]),
+    # A poster on both sides of the sheet: explained, not refused.
+    rule("M_OPE_HINT",
+         [cond("ZTDuplex", "IDENT_EQU", "Double"), cond("Combination", "IDENT_EQU", "2x2"),
+          cond("Combination", "IDENT_EQU", "3x3"), cond("Combination", "IDENT_EQU", "4x4")],
+         [0, "IDENT_PUSH", 1, 2, "IDENT_OR", 3, "IDENT_OR", "IDENT_POP", "IDENT_AND"],
+         part("Combination", "Main"), part("Combination"), [hint(1)]),
+    # The host's own pages per sheet together with Combination.
+    rule("M_OPE_HINT",
+         [cond("com.apple.print.PrintSettings.PMLayoutRows", "IDENT_LST", "", 1),
+          cond("Combination", "IDENT_NEQU", "None")],
+         [0, 1, "IDENT_AND"], part("Combination", "Main"), part("Combination"), [hint(2)]),
+    # Colour management on preprinted paper is refused with a message.
+    rule("M_OPE_VRCHG",
+         [cond("MediaType", "IDENT_EQU", "Preprinted"), cond("SelectColor", "IDENT_EQU", "ColorFixed")],
+         [0, 1, "IDENT_AND"],
+         part("SelectColor", "Color", STRING, "IDENT_EVENT"), part("SelectColor", "Color"), [("O_OPE_ERMSG", 3)]),
+]
+
+UICST_RULES = [
+    # Without a finisher the punch unit cannot be fitted.
+    rule("M_OPE_VRCHG", [cond("Finisher", "IDENT_EQU", "None")], [0],
+         part("PunchUnit", "None", STRING, "IDENT_EVENT"), part("PunchUnit", "None"), [GOUT], plugin=""),
+    # The booklet tray belongs to the booklet finisher.
+    rule("M_OPE_DPICO", [cond("Finisher", "IDENT_NEQU", "BookletFinisher")], [0],
+         part("OutputBin"), part("OutputBin", "BookletTray"), [GOUT], plugin=PLUGIN_NAME),
+    # The large capacity tray needs the paper feed unit under it.
+    rule("M_OPE_HINT", [cond("LCTUnit", "IDENT_EQU", "Installed"), cond("PaperFeedUnit", "IDENT_EQU", "None")],
+         [0, 1, "IDENT_AND"], part("LCTUnit", "Main"), part("LCTUnit"), [hint(4)], plugin=PLUGIN_NAME),
+]
+
+
+def rule_set(rules, with_plugin):
+    groups, lists, options, cst = [], [], [], []
+    for r in rules:
+        if r["options"]:
+            first = len(options)
+            options += [{"instruction": i, "id": n} for i, n in r["options"]]
+        else:
+            first = None
+        entry = {
+            "instruction": r["instruction"],
+            "iStepOfCondition2nd": 0,
+            "lpCondition": len(groups),
+            "lpCondition2nd": len(lists),
+            "NumCondition": len(r["conditions"]),
+            "NumOpt": len(r["options"]),
+            "Object": r["Object"],
+            "Change": r["Change"],
+        }
+        if first is not None:
+            entry["lpOpt"] = first
+        if with_plugin:
+            entry["Plugin"] = r["plugin"]
+        groups.append(r["conditions"])
+        lists.append([str(s) for s in r["steps"]])
+        cst.append(entry)
+    assert len(groups) <= 200 and len(options) <= 10 and len(cst) <= 200
+    return {"CONDITIONS": groups, "CONDITIONS2ND": lists, "OPTION": options, "CST": cst}
+
+
+def main():
+    for name, value in (("PDECustomize.CST.plist", {PLUGIN_NAME: rule_set(CST_RULES, False)}),
+                        ("PDECustomize.UICST.plist", {UI_RULE_SET: rule_set(UICST_RULES, True)})):
+        path = os.path.join(PLIST_DIR, name)
+        tmp = path + ".tmp"
+        with open(tmp, "wb") as f:
+            f.write(plistlib.dumps(value, fmt=plistlib.FMT_XML))
+        os.replace(tmp, path)
+        print("wrote", os.path.relpath(path, DRIVER))
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())

@@ -1,0 +1,439 @@
+// Condition evaluation: current values, comparisons, step lists, the pass's ticket cache.
+#include "constraints/cst_condition.h"
+
+#include <cstdlib>
+#include <cstring>
+#include <new>
+#include <string>
+#include <string_view>
+
+#include "constraints/key_table.h"
+#include "controls/control_table.h"
+#include "controls/control_values.h"
+#include "diag/cf_helpers.h"
+#include "frame/core_context.h"
+#include "frame/document_paper.h"
+#include "frame/feature_probes.h"
+#include "ppd/ppd_lookup.h"
+#include "ppd/ppd_option.h"
+#include "printcore/cups_ppd.h"
+#include "store/ticket.h"
+
+namespace {
+
+constexpr int32_t kFlagCount = 100;
+constexpr int32_t kStepLimit = 200;
+constexpr int32_t kSaveStackMax = 100;
+// Above this the host names papers by text and knows fit-to-page.
+constexpr int32_t kSystemVersionFitToPage = 0x103F;
+
+bool numeric(int32_t op, int32_t operand, int32_t current) {
+  switch (op) {
+    case IDENT_EQU: return operand == current;
+    case IDENT_NEQU: return operand != current;
+    case IDENT_GRT: return operand > current;
+    case IDENT_LST: return operand < current;
+    case IDENT_GRTEQ:
+    case IDENT_GRTEQ2: return operand >= current;
+    case IDENT_LSTEQ:
+    case IDENT_LSTEQ2: return operand <= current;
+    default: return false;
+  }
+}
+
+bool textual(int32_t op, std::string_view operand, std::string_view current) {
+  switch (op) {
+    case IDENT_EQU: return current == operand;
+    case IDENT_NEQU: return current != operand;
+    case IDENT_EMPTY: return current.empty();
+    default: return false;
+  }
+}
+
+std::string_view field(const char* f, size_t size) { return std::string_view(f, strnlen(f, size)); }
+
+cf::Ref<cf::String> makeKey(std::string_view text) {
+  if (text.empty() || !cf::isValidUTF8(text)) return nullptr;
+  return cf::str(text);
+}
+
+bool isNeverCachedKey(const cf::String* key) { return key->equals("MediaType") || key->equals("ZTInputSlot"); }
+
+// The ticket's value for a key, else the document's paper for "PageSize", else the PPD's current
+// choice. *paperRead tells that "PageSize" went to the document paper.
+cf::Ref<cf::String> readSetting(ZTSession* session, const cf::String* key, bool* paperRead) {
+  if (paperRead) *paperRead = false;
+  cf::String* value = nullptr;
+  if (PDECustomGetJobTicketPPDDict(session, key, &value) == 0 && value) return cf::Ref<cf::String>(value);
+  if (key->equals("PageSize")) {
+    if (paperRead) *paperRead = true;
+    uint8_t owned = 0;
+    return GetPaperNameByStandardTicketArgument(&owned, session);
+  }
+  return cfCopyPpdSelection(session, key);
+}
+
+struct Cache {
+  _ticketCacheNode** head;
+  int32_t* count;
+};
+
+// Steps 2 to 5 of deciding a condition: host settings, the string value, the built-in defaults,
+// absence. cache is null for rules without one; itemArray adds the PPD's model name.
+bool decideFromSettings(ZTSession* session, std::string_view name, int32_t op, int32_t operand,
+                        std::string_view operandText, const Cache* cache, bool itemArray) {
+  std::string n(name);
+  int32_t number = -1;
+  if (PDECustomGetJobTicketSInt32DictPMPrintSettingsRef(session, n.c_str(), &number) == 0) return numeric(op, operand, number);
+  number = -1;
+  if (PDECustomGetJobTicketSInt32DictPMPageFormatRef(session, n.c_str(), &number) == 0) return numeric(op, operand, number);
+
+  if (operand == -1) {
+    if (cf::Ref<cf::String> key = makeKey(name)) {
+      cf::Ref<cf::String> current;
+      if (cache) {
+        cf::String* cached = nullptr;
+        vCheckTicketCache(cache->head, *cache->count, key.get(), &cached);
+        current = cf::Ref<cf::String>(cached);
+      }
+      bool paperRead = false;
+      if (!current) {
+        current = readSetting(session, key.get(), &paperRead);
+        if (!current && itemArray && name == "ModelName") {
+          ppd_file_t* ppd = nullptr;
+          if (GetPPDReference(session, &ppd) == 0 && ppd && ppd->modelname) current = makeKey(ppd->modelname);
+        }
+        if (current && cache) (void)vAddTicketCache(cache->head, cache->count, key.get(), current.get());
+      }
+      if (current) {
+        if (cf::String* converted = MyTicketGetConvertedSetting(session, key.get(), current.get(), kConvertModeCSTValue))
+          current = cf::Ref<cf::String>(converted);
+        return textual(op, operandText, current->utf8());
+      }
+      if (paperRead) return numeric(op, operand, -1);
+    }
+  }
+
+  if (!n.empty() && bGetPMTicketDefault(n.c_str(), &number)) return numeric(op, operand, number);
+  return op == IDENT_EMPTY;
+}
+
+bool decideRuleCondition(const CTbl* table, const _cstRecord* rule, const KEYTABLE_UICST_PPD* keyTable,
+                         int32_t keyCount, const _cstCondition* c, ZTSession* session, const Cache* cache) {
+  if (!c) return false;
+  uint8_t result = 0;
+  if (bMatchConditionArgument1st(table, rule, keyTable, keyCount, c, &result)) return result != 0;
+  return decideFromSettings(session, field(c->FeatureName, sizeof c->FeatureName), c->wNextOp, c->FeatureValue,
+                            field(c->FeatureItem, sizeof c->FeatureItem), cache, false);
+}
+
+int32_t conditionCount(int8_t n) { return n < 0 ? 0 : (n > kFlagCount ? kFlagCount : n); }
+
+void deleteNode(_ticketCacheNode* node) { delete node; }
+
+}  // namespace
+
+// ---- step lists
+
+bool CstRunStepList(const uint8_t* flags, const int32_t* steps, int32_t stepCount) {
+  if (!flags || !steps || stepCount == 0) return false;
+  int32_t accumulator = flags[0];
+  int32_t second = 0;
+  bool firstOperand = true;
+  uint8_t stack[kSaveStackMax];
+  int32_t depth = 0;
+  for (int32_t i = 0; i < kStepLimit && (stepCount < 0 || i < stepCount); ++i) {
+    int32_t step = steps[i];
+    if (step == IDENT_NONE) break;
+    if (step >= 0 && step < kFlagCount) {
+      if (firstOperand) {
+        accumulator = flags[step];
+        firstOperand = false;
+      } else {
+        second = flags[step];
+      }
+      continue;
+    }
+    if (step < IDENTIFIER_MIN) return false;
+    switch (step) {
+      case IDENT_AND:
+        accumulator = (accumulator && second) ? 1 : 0;
+        second = 0;
+        break;
+      case IDENT_OR:
+        accumulator = (accumulator || second) ? 1 : 0;
+        second = 0;
+        break;
+      case IDENT_PUSH:
+        // A full stack keeps its entries; the value is not saved.
+        if (depth < kSaveStackMax) stack[depth++] = static_cast<uint8_t>(accumulator);
+        firstOperand = true;
+        break;
+      case IDENT_POP:
+        if (depth > 0) second = stack[--depth];
+        break;
+      case IDENT_NOT: accumulator = accumulator != 1 ? 1 : 0; break;
+      default: break;
+    }
+  }
+  return accumulator != 0;
+}
+
+// ---- evaluators
+
+bool bMatchConditionArgument1st(const CTbl* table, const _cstRecord*, const KEYTABLE_UICST_PPD* keyTable,
+                                int32_t keyCount, const _cstCondition* condition, uint8_t* result) {
+  if (!table || !keyTable || !condition) return false;
+  std::string_view name = field(condition->FeatureName, sizeof condition->FeatureName);
+  if (name.empty() || condition->FeatureValue < 0) return false;
+  for (int32_t i = 0; i < keyCount && keyTable[i].key[0] != '\0'; ++i) {
+    if (field(keyTable[i].key, sizeof keyTable[i].key) != name) continue;
+    const PDEControlData* control = PDEControlDataGetByID(table, keyTable[i].controlID);
+    if (!control) continue;
+    bool holds = numeric(condition->wNextOp, condition->FeatureValue, PDEControlDataGetIntValue(control, false));
+    if (result) *result = holds ? 1 : 0;
+    return true;
+  }
+  return false;
+}
+
+bool bMatchConditionArgument(const CTbl* table, const _cstRecord* rule, const KEYTABLE_UICST_PPD* keyTable,
+                             int32_t keyCount, ZTSession* session) {
+  if (!rule) return false;
+  uint8_t flags[kFlagCount] = {};
+  int32_t k = conditionCount(rule->NumCondition);
+  for (int32_t i = 0; i < k && rule->conditions; ++i)
+    flags[i] = decideRuleCondition(table, rule, keyTable, keyCount, &rule->conditions[i], session, nullptr) ? 1 : 0;
+  return CstRunStepList(flags, rule->lpCondition2nd, -1);
+}
+
+bool bMatchConditionWithPlistArgument(const CTbl* table, const _cstRecord* rule, const KEYTABLE_UICST_PPD* keyTable,
+                                      int32_t keyCount, _ticketCacheNode** cacheHead, int32_t* cacheCount,
+                                      ZTSession* session, bool isUI) {
+  if (!rule) return false;
+  const _cstTable* rules = PDECoreGetCSTHelpTablePtrArgument(session, isUI);
+  Cache cache{cacheHead, cacheCount};
+  const Cache* useCache = cacheHead && cacheCount ? &cache : nullptr;
+  uint8_t flags[kFlagCount] = {};
+  int32_t k = conditionCount(rule->NumCondition);
+  bool group = rules && rule->lpCondition >= 0 && rule->lpCondition < kCstGroupMax;
+  for (int32_t i = 0; i < k && group; ++i) {
+    const _cstCondition* c = rules->Condition[rule->lpCondition][i].get();
+    flags[i] = decideRuleCondition(table, rule, keyTable, keyCount, c, session, useCache) ? 1 : 0;
+  }
+  return CstRunStepList(flags, rule->lpCondition2nd, kCstStepMax);
+}
+
+int32_t MyCSTItemConditionsArrayGetTrayIndex(const cf::Object* array, ZTSession* session, cf::Ref<cf::String>* string,
+                                             int32_t* value) {
+  std::vector<CstItem> items;
+  if (!CstItemsRead(array, &items)) return 0;
+  for (const CstItem& item : items) {
+    uint8_t flags[kFlagCount] = {};
+    size_t k = item.conditions.size() < kFlagCount ? item.conditions.size() : kFlagCount;
+    for (size_t i = 0; i < k; ++i) {
+      const CstItemCondition& c = item.conditions[i];
+      if (c.operation == 0) continue;  // an unreadable condition never holds
+      flags[i] = decideFromSettings(session, field(c.name, sizeof c.name), c.operation, c.value,
+                                    field(c.string, sizeof c.string), nullptr, true)
+                     ? 1
+                     : 0;
+    }
+    if (!CstRunStepList(flags, item.steps.data(), static_cast<int32_t>(item.steps.size()))) continue;
+    if (string) *string = item.string ? cf::str(item.string->utf8()) : nullptr;
+    if (value) *value = item.value;
+    break;
+  }
+  return 1;
+}
+
+// ---- limited matching
+
+bool bUIConstLimitedCond1(const _cstCondition* condition, const CSTLimitedPair* pair) {
+  if (!condition || !pair || !pair->key || !pair->value) return false;
+  if (!pair->key->equals(field(condition->FeatureName, sizeof condition->FeatureName))) return false;
+  std::string operand(field(condition->FeatureItem, sizeof condition->FeatureItem));
+  if (operand.empty()) {
+    if (condition->FeatureValue < 0) return false;
+    operand = std::to_string(condition->FeatureValue);
+  }
+  switch (condition->wNextOp) {
+    case IDENT_EQU: return pair->value->utf8() == operand;
+    case IDENT_NEQU: return pair->value->utf8() != operand;
+    case IDENT_GRT:
+    case IDENT_LST:
+    case IDENT_GRTEQ:
+    case IDENT_GRTEQ2:
+    case IDENT_LSTEQ:
+    case IDENT_LSTEQ2:
+      return numeric(condition->wNextOp, condition->FeatureValue, str2num(pair->value->c_str()));
+    default: return false;
+  }
+}
+
+bool bMatchLimitedConditionArgument(ZTSession* session, const CSTLimitedPair* conditions,
+                                    const CSTLimitedPair* targets, int32_t conditionCount, int32_t targetCount,
+                                    int32_t mode, int32_t instruction, bool isUI) {
+  if (!conditions || !targets || conditionCount < 1 || targetCount < 1) return false;
+  for (int32_t i = 0; i < conditionCount; ++i)
+    if (!conditions[i].key || !conditions[i].value) return false;
+  for (int32_t i = 0; i < targetCount; ++i)
+    if (!targets[i].key || !targets[i].value) return false;
+  if (mode < 0 || mode > 2) return false;
+
+  if (mode == 0 || mode == 1) {
+    ppd_file_t* ppd = nullptr;
+    if (GetPPDReference(session, &ppd) == 0 && ppd) {
+      for (int i = 0; i < ppd->num_consts && ppd->consts; ++i) {
+        const ppd_const_t& c = ppd->consts[i];
+        if (conditions[0].key->equals(c.option1) && conditions[0].value->equals(c.choice1) &&
+            targets[0].key->equals(c.option2) && targets[0].value->equals(c.choice2))
+          return true;
+      }
+    }
+  }
+  if (mode == 1) return false;
+
+  const _cstTable* table = PDECoreGetCSTHelpTablePtrArgument(session, isUI);
+  for (int32_t r = 0; const _cstRecord* rule = CstTableWalkRule(table, r); ++r) {
+    if (instruction != MAIN_OPERATOR_MAX && instruction != rule->instruction) continue;
+    std::string_view changeName = field(rule->Change.FeatureName, sizeof rule->Change.FeatureName);
+    std::string_view changeItem = field(rule->Change.FeatureItem, sizeof rule->Change.FeatureItem);
+    bool targeted = false;
+    for (int32_t t = 0; t < targetCount && !targeted; ++t)
+      targeted = targets[t].key->equals(changeName) && targets[t].value->equals(changeItem);
+    if (!targeted) continue;
+    int32_t k = rule->NumCondition > kFlagCount ? kFlagCount : rule->NumCondition;
+    if (k < conditionCount) continue;
+    bool group = rule->lpCondition >= 0 && rule->lpCondition < kCstGroupMax;
+    uint8_t flags[kFlagCount] = {};
+    bool all = true;
+    for (int32_t p = 0; p < conditionCount && all; ++p) {
+      bool found = false;
+      for (int32_t i = 0; i < k && group && !found; ++i) {
+        if (bUIConstLimitedCond1(table->Condition[rule->lpCondition][i].get(), &conditions[p])) {
+          flags[i] = 1;
+          found = true;
+        }
+      }
+      all = found;
+    }
+    if (all && CstRunStepList(flags, rule->lpCondition2nd, kCstStepMax)) return true;
+  }
+  return false;
+}
+
+// ---- the ticket cache
+
+void vCheckTicketCache(_ticketCacheNode** cacheHead, int32_t cacheCount, const cf::String* key, cf::String** value) {
+  if (value) *value = nullptr;
+  if (!cacheHead || !key || !value || cacheCount < 1 || isNeverCachedKey(key)) return;
+  _ticketCacheNode* previous = nullptr;
+  _ticketCacheNode* node = *cacheHead;
+  for (int32_t i = 0; node && i < cacheCount; ++i, previous = node, node = node->next) {
+    if (!node->key || !node->key->equals(key->utf8())) continue;
+    if (previous) {
+      previous->next = node->next;
+      node->next = *cacheHead;
+      *cacheHead = node;
+    }
+    *value = node->value.get();
+    return;
+  }
+}
+
+int32_t vAddTicketCache(_ticketCacheNode** cacheHead, int32_t* cacheCount, const cf::String* key,
+                        const cf::String* value) {
+  if (!cacheHead || !cacheCount || !key) return -50;
+  auto* node = new (std::nothrow) _ticketCacheNode{};
+  if (!node) return -108;
+  // Own copies: the ticket may replace the values it lent.
+  node->key = cf::str(key->utf8());
+  if (value) node->value = cf::str(value->utf8());
+  node->next = *cacheHead;
+  *cacheHead = node;
+  ++*cacheCount;
+  return 0;
+}
+
+int32_t UpdateUIConstraintsReloadTicketCache(_ticketCacheNode** cacheHead, int32_t* cacheCount, ZTSession* session) {
+  if (!cacheHead || !cacheCount) return -50;
+  _ticketCacheNode* node = *cacheHead;
+  for (int32_t i = 0; node && i < *cacheCount; ++i, node = node->next) {
+    if (!node->key) continue;
+    node->value.reset();
+    cf::Ref<cf::String> fresh = readSetting(session, node->key.get(), nullptr);
+    if (fresh) node->value = cf::str(fresh->utf8());
+  }
+  return 0;
+}
+
+int32_t UpdateUIConstraintsFreeTicketCache(_ticketCacheNode** cacheHead, int32_t* cacheCount) {
+  if (!cacheHead || !cacheCount) return -50;
+  // The whole chain goes, even nodes beyond a count that fell behind.
+  for (_ticketCacheNode* node = *cacheHead; node;) {
+    _ticketCacheNode* next = node->next;
+    deleteNode(node);
+    node = next;
+  }
+  *cacheHead = nullptr;
+  *cacheCount = 0;
+  return 0;
+}
+
+// ---- fall-back values
+
+cf::Ref<cf::String> GetPaperNameByStandardTicketArgument(uint8_t* owned, ZTSession* session) {
+  if (owned) *owned = 0;
+  PPDUIOption* papers = PDECoreGetPPDPapers(session);
+  if (!papers || papers->numChoices <= 0) return nullptr;
+  cf::Ref<cf::String> documentName;
+  uint8_t documentOwned = 0;
+  if (GetDocumentPaperName(session, &documentName, &documentOwned) != 0 || !documentName) return nullptr;
+  pc::PMRect rect{};
+  if (GetDocumentPaperRect(session, &rect, 1) != 0) return nullptr;
+  pc::PMOrientation orientation = 1;
+  if (GetDocumentOrientation(session, &orientation) != 0) orientation = 1;
+
+  cf::Ref<cf::String> result;
+  uint8_t resultOwned = 0;
+  cf::String* key = nullptr;
+  if (PPDPaperSizeFindAdjustedPMRect(papers, &rect, orientation, &key) && key) {
+    result = cf::Ref<cf::String>(key);
+  } else if (IsCustomPaperSizeWithinRange(session, &rect, orientation)) {
+    result = documentName;
+    resultOwned = documentOwned;
+  } else {
+    result = cf::Ref<cf::String>(PPDUIOptionGetDefaultKey(papers));
+  }
+
+  if (GetSystemVersion() > kSystemVersionFitToPage && IsDocumentUseFitToPage(session)) {
+    // A failed read keeps the name found above.
+    cf::Ref<cf::String> destination;
+    if (CopyDestinationPaperName(session, &destination) == 0 && destination) {
+      if (cf::String* alias = PPDUIOptionAliasToKey(papers, destination.get())) {
+        result = cf::Ref<cf::String>(alias);
+        resultOwned = 0;
+      } else {
+        result = destination;
+        resultOwned = 1;
+      }
+    }
+  }
+  if (owned) *owned = result ? resultOwned : 0;
+  return result;
+}
+
+cf::Ref<cf::String> cfCopyPpdSelection(ZTSession* session, const cf::String* key) {
+  if (!key || key->utf8().empty() || key->utf8().size() > 41) return nullptr;
+  ppd_file_t* ppd = nullptr;
+  if (GetPPDReference(session, &ppd) != 0 || !ppd) return nullptr;
+  PPDUIOptionTiny record;
+  if (!SetupPPDUIOptionTiny(&record, ppd, key->c_str())) return nullptr;
+  cf::Ref<cf::String> result;
+  if (record.curIndex >= 0 && record.curIndex < static_cast<int32_t>(record.choices.size()) &&
+      record.choices[static_cast<size_t>(record.curIndex)].key[0] != '\0')
+    result = makeKey(record.choices[static_cast<size_t>(record.curIndex)].key);
+  ClearPPDUIOptionTiny(&record);
+  return result;
+}
