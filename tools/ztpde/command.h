@@ -19,6 +19,7 @@ int secretCommand(const Args& args);
 int ppdCommand(const Args& args);
 int pagesCommand(const Args& args);
 int previewCommand(const Args& args);
+int rulesCommand(const Args& args);
 
 // Finds "--name VALUE" in the arguments, removing both; empty when absent.
 std::string takeOption(Args& args, const std::string& name);
