@@ -65,6 +65,7 @@ class IcmpSocket {
   IcmpSocket(int fd, bool raw) : fd_(fd), raw_(raw) {}
   int fd_;
   bool raw_;
+  uint32_t peer_ = 0;  // where the last message went (network order)
 };
 
 }  // namespace net

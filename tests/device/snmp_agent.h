@@ -63,8 +63,10 @@ class SnmpAgent {
   SnmpAgent(const SnmpAgent&) = delete;
   SnmpAgent& operator=(const SnmpAgent&) = delete;
 
-  // Starts the agent; false with a message when it does not come up.
-  bool start(const std::string& community, const std::vector<Value>& values, std::string& error) {
+  // Starts the agent; false with a message when it does not come up. Extra lines go into the
+  // configuration as they stand (a "pass" script serving a value that changes, for example).
+  bool start(const std::string& community, const std::vector<Value>& values, std::string& error,
+             const std::vector<std::string>& extraLines = {}) {
     port_ = freeUdpPort();
     if (port_ < 0) {
       error = "no free port";
@@ -78,6 +80,7 @@ class SnmpAgent {
           << "agentaddress udp:127.0.0.1:" << port_ << "\n"
           << "rocommunity " << community << " 127.0.0.1\n";
       for (const Value& v : values) out << "override " << v.oid << " " << v.type << " " << v.value << "\n";
+      for (const std::string& line : extraLines) out << line << "\n";
     }
     std::filesystem::create_directories(dir_ + "/persist");
     const std::string log = dir_ + "/snmpd.log";
