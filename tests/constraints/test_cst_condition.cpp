@@ -153,6 +153,28 @@ TEST_F(CstCondition, WhereTheCurrentValueComesFrom) {
   for (const Case& c : cases) EXPECT_EQ(holds(c.c), c.holds) << c.what;
 }
 
+TEST_F(CstCondition, CompiledInRuleOnAKeyFoundNowhere) {
+  // One IDENT_EMPTY condition and the step list {0, IDENT_NONE}, in a table with its end marker;
+  // a string or a numeric operand, and a key table naming the key without a control.
+  _cstCondition conditions[] = {cond("ZTNowhere", "", -1, IDENT_EMPTY), cond("ZTNowhere", "", 0, IDENT_EMPTY)};
+  int32_t steps[] = {0, IDENT_NONE};
+  KEYTABLE_UICST_PPD keys[] = {keyRow("ZTNowhere", 7), keyRow("", 0)};
+  for (const _cstCondition& c : conditions) {
+    SCOPED_TRACE(c.FeatureValue);
+    _cstRecord table[2]{};
+    table[0].instruction = M_OPE_HINT;
+    table[0].NumCondition = 1;
+    table[0].conditions = &c;
+    table[0].lpCondition2nd = steps;
+    table[1].instruction = MAIN_OPERATOR_MIN;
+    const _cstRecord* r = CstSolidWalkRule(table, 0);
+    ASSERT_EQ(r, &table[0]);
+    EXPECT_EQ(CstSolidWalkRule(table, 1), nullptr);
+    EXPECT_TRUE(bMatchConditionArgument(nullptr, r, nullptr, 0, session()));
+    EXPECT_TRUE(bMatchConditionArgument(nullptr, r, keys, 1, session()));
+  }
+}
+
 TEST_F(CstCondition, PaneControlGivesItsItemNumber) {
   cf::Ref<ui::View> pane = cf::make<ui::View>(ui::Rect{0, 0, 400, 300});
   cf::Ref<ui::PopUpButton> menu = ZTCreatePopUpButton({10, 10, 150, 22});

@@ -139,6 +139,33 @@ TEST(CstTable, OptionsMoveUpOverDroppedEntries) {
   EXPECT_EQ(CstTableWalkRule(t.get(), 0)->NumOpt, 2);
 }
 
+TEST(CstTable, NumOptStaysWithinTheStoredEntries) {
+  struct Case {
+    int64_t lpOpt, numOpt;
+    int8_t expect;
+    bool hasOptions;
+  } cases[] = {{0, 5, 3, true}, {2, 5, 1, true}, {1, 2, 2, true}, {3, 1, 0, true},
+               {9, 4, 0, true}, {10, 1, 0, false}, {-1, 1, 0, false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE("lpOpt " + std::to_string(c.lpOpt) + " NumOpt " + std::to_string(c.numOpt));
+    auto m = ruleSetMap({});
+    m["OPTION"] = A({D({{"instruction", S("O_OPE_HINT")}, {"id", N(1)}}), D({{"instruction", S("O_OPE_GOUT")}, {"id", N(2)}}),
+                     D({{"instruction", S("O_OPE_ERMSG")}, {"id", N(3)}})});
+    auto r = ruleMap();
+    r["lpOpt"] = N(c.lpOpt);
+    r["NumOpt"] = N(c.numOpt);
+    m["CST"] = A({rule(r)});
+    auto t = load(D(m));
+    ASSERT_EQ(t->NumOption, 3);
+    const _cstRecord* rec = CstTableWalkRule(t.get(), 0);
+    ASSERT_TRUE(rec);
+    EXPECT_EQ(rec->NumOpt, c.expect);
+    EXPECT_EQ(rec->lpOpt != nullptr, c.hasOptions);
+    // Whatever the count says, it never reaches past the table's option entries.
+    if (rec->lpOpt && rec->NumOpt > 0) EXPECT_LE(rec->lpOpt + rec->NumOpt, t->Option + t->NumOption);
+  }
+}
+
 TEST(CstTable, RuleFieldsAndDroppedRules) {
   auto wide = ruleMap(0, 0, 200);  // 8-bit: -56, no conditions
   auto noNumOpt = ruleMap();

@@ -8,6 +8,7 @@
 
 #include "../frame/frame_fixture.h"
 #include "constraints/constraint_actions.h"
+#include "constraints/cst_condition.h"
 #include "constraints/key_table.h"
 #include "constraints/ppd_constraints.h"
 #include "controls/control_helpers.h"
@@ -251,6 +252,98 @@ TEST_F(PPDConstraints, ValueCheckTogglesOrReplacesTheConstrainedValue) {
   EXPECT_TRUE(changed);
   EXPECT_EQ(ticket("ZTDuplex"), "Single");
   EXPECT_EQ(ppdConflicts(ppd_), 0);
+}
+
+// The pass over a pane's rows: the host's collate check box, option2 outside the pane, and rows
+// sharing their first half.
+TEST_F(PPDConstraints, PassFollowsTheHostCollateSetting) {
+  auto* box = checkBox();  // StapleSet: False, True
+  build({{1, box, kCtlKindCheckBox, cf::str("StapleSet")}});
+  KEYTABLE_UICST_PPD keys[] = {keyRow("StapleSet", 1), keyRow("", 0)};
+  PPDCstRow rows[1];
+  setRow(rows[0], "Collate", "False", "StapleSet", "True");
+  struct Case {
+    const char* name;
+    bool hostCollate;
+    const char* ticketCollate;  // null: no ticket value
+    bool expectEnabled;
+  } cases[] = {
+      {"host collate off, no ticket value: holds", false, nullptr, false},
+      {"host collate on, no ticket value: does not hold", true, nullptr, true},
+      {"a ticket value decides over the host", false, "True", true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    ZTDictionaryRemoveValue(dialog_->printSettings(), "Collate");
+    if (c.ticketCollate) setTicket("Collate", c.ticketCollate);
+    ASSERT_EQ(ticket("Collate"), c.ticketCollate ? c.ticketCollate : "<none>");
+    ASSERT_EQ(dialog_->printSettings()->setCollate(c.hostCollate), 0);
+    PDEControlDataSetEnabled(record(1), true);
+    box->setState(0);
+    bool changed = true;
+    EXPECT_EQ(UpdateUIConstraintsPPDArgument(rows, 1, keys, 1, table_.get(), session(), nullptr, nullptr, &changed), 0);
+    EXPECT_EQ(PDEControlDataIsEnabled(record(1)), c.expectEnabled);
+    EXPECT_FALSE(changed);
+  }
+}
+
+TEST_F(PPDConstraints, PassMovesAnOptionOutsideThePaneToAnAcceptedChoice) {
+  auto* box = checkBox();
+  build({{1, box, kCtlKindCheckBox, cf::str("StapleSet")}});
+  KEYTABLE_UICST_PPD keys[] = {keyRow("StapleSet", 1), keyRow("", 0)};
+  PPDCstRow rows[1];
+  setRow(rows[0], "PageSize", "Env10", "ZTDuplex", "Double");
+  setTicket("PageSize", "Env10");
+  setTicket("ZTDuplex", "Double");
+  ASSERT_TRUE(ppdIsMarked(ppd_, "ZTDuplex", "Double"));
+  ASSERT_GT(ppdConflicts(ppd_), 0);
+
+  bool changed = true;
+  EXPECT_EQ(UpdateUIConstraintsPPDArgument(rows, 1, keys, 1, table_.get(), session(), nullptr, nullptr, &changed), 0);
+  EXPECT_EQ(ticket("ZTDuplex"), "Single");
+  EXPECT_TRUE(ppdIsMarked(ppd_, "ZTDuplex", "Single"));
+  EXPECT_EQ(ppdConflicts(ppd_), 0);
+  EXPECT_FALSE(changed);  // this branch never asks for another pass
+
+  // option2 not on the constrained choice (writing the ticket marks the PPD too): left alone.
+  setTicket("ZTDuplex", "Booklet");
+  (void)UpdateUIConstraintsPPDArgument(rows, 1, keys, 1, table_.get(), session(), nullptr, nullptr, &changed);
+  EXPECT_EQ(ticket("ZTDuplex"), "Booklet");
+  EXPECT_TRUE(ppdIsMarked(ppd_, "ZTDuplex", "Booklet"));
+}
+
+TEST_F(PPDConstraints, ConsecutiveRowsShareOneDecision) {
+  auto* menu = popup();  // ZTDuplex: Single, Double, Booklet
+  auto* box = checkBox();
+  setTicket("ZTDuplex", "Double");
+  build({{1, menu, kCtlKindPopupButton, cf::str("ZTDuplex")}, {2, box, kCtlKindCheckBox, cf::str("StapleSet")}});
+  menu->selectItemAtIndex(1);
+  box->setState(0);
+  KEYTABLE_UICST_PPD keys[] = {keyRow("ZTDuplex", 1), keyRow("StapleSet", 2), keyRow("", 0)};
+  // The first row moves ZTDuplex off Double in the ticket; the second, with the same first half,
+  // still holds because the ticket is not read again.
+  PPDCstRow rows[2];
+  setRow(rows[0], "ZTDuplex", "Double", "ZTDuplex", "Double");
+  setRow(rows[1], "ZTDuplex", "Double", "StapleSet", "True");
+  bool changed = false;
+  (void)UpdateUIConstraintsPPDArgument(rows, 2, keys, 2, table_.get(), session(), nullptr, nullptr, &changed);
+  EXPECT_TRUE(changed);
+  EXPECT_EQ(ticket("ZTDuplex"), "Single");
+  EXPECT_FALSE(PDEControlDataIsEnabled(record(2)));
+
+  // With the pass's cache, the value read joins it once.
+  _ticketCacheNode* head = nullptr;
+  int32_t count = 0;
+  setTicket("PageSize", "Env10");
+  PPDCstRow paper[2];
+  setRow(paper[0], "PageSize", "Env10", "ZTDuplex", "Booklet");
+  setRow(paper[1], "PageSize", "Env10", "StapleSet", "True");
+  (void)UpdateUIConstraintsPPDArgument(paper, 2, keys, 2, table_.get(), session(), &head, &count, &changed);
+  EXPECT_EQ(count, 1);
+  ASSERT_TRUE(head);
+  EXPECT_TRUE(head->key->equals("PageSize"));
+  EXPECT_FALSE(PDEControlDataItemIsEnabled(record(1), 3));
+  EXPECT_EQ(UpdateUIConstraintsFreeTicketCache(&head, &count), 0);
 }
 
 }  // namespace

@@ -46,6 +46,7 @@ const Entry kCommands[] = {
     {"pages", pagesCommand, "pages TEXT [--type chapter|pagenum|pagenum2] [--max N] [--bundle DIR]"},
     {"preview", previewCommand, "preview [--root DIR] [--queue NAME] [--settings FILE] [--orientation 1-4] [--size WxH] OUT.png"},
     {"rules", rulesCommand, "rules check FILE [--plugin NAME]"},
+    {"snmp", snmpCommand, "snmp get [--root DIR] [--queue NAME] [--community C] OID"},
 };
 
 int usage() {
