@@ -151,6 +151,7 @@ cf::Ref<Cell> TextFieldCell::copyCell() const {
   c->bordered_ = bordered_;
   c->bezeled_ = bezeled_;
   c->editable_ = editable_;
+  c->inputLocales_ = inputLocales_;
   c->selectable_ = selectable_;
   c->secure_ = secure_;
   c->placeholder_ = placeholder_;

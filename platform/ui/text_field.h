@@ -10,11 +10,17 @@
 // override the TextViewDelegate functions; ranges are in UTF-16 code units.
 #pragma once
 
+#include <string>
+#include <vector>
+
 #include "ui/control.h"
 
 namespace ui {
 
 class FieldEditor;
+
+// The one identifier that stands for every input source of a Roman script.
+inline constexpr const char* kAllRomanInputSources = "AllRomanInputSources";
 
 class TextViewDelegate {
  public:
@@ -112,6 +118,10 @@ class TextFieldCell : public Cell {
   void setSecure(bool s) { secure_ = s; }
   const std::string& placeholderString() const { return placeholder_; }
   void setPlaceholderString(std::string p) { placeholder_ = std::move(p); }
+  // Input sources the user may type with while editing (locale identifiers, or
+  // kAllRomanInputSources); empty: any.
+  const std::vector<std::string>& allowedInputSourceLocales() const { return inputLocales_; }
+  void setAllowedInputSourceLocales(std::vector<std::string> locales) { inputLocales_ = std::move(locales); }
 
   void drawInteriorWithFrame(Painter& p, Rect frame, const View* inView) const override;
   void drawWithFrame(Painter& p, Rect frame, const View* inView) const override;
@@ -127,6 +137,7 @@ class TextFieldCell : public Cell {
   bool selectable_ = false;
   bool secure_ = false;
   std::string placeholder_;
+  std::vector<std::string> inputLocales_;
 };
 
 // An editable field, or a label when neither editable nor selectable. A default-constructed
