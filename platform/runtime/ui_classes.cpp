@@ -159,6 +159,8 @@ void registerUIClasses(Registry& r) {
       .number("doubleValue", [](ui::Stepper& s, double v) { s.setDoubleValue(v); })
       .add(r);
 
+  ClassBuilder<ui::Cell>(ui::Cell::kClassName, ui::Responder::kClassName).add(r);
+
   ClassBuilder<ui::TableColumn>(ui::TableColumn::kClassName, ui::Responder::kClassName)
       .string("title", [](ui::TableColumn& c, const std::string& t) { c.setTitle(t); })
       .number("width", [](ui::TableColumn& c, double w) { c.setWidth(w); })

@@ -6,7 +6,7 @@ namespace rt {
 class Registry;
 
 // Registers Responder, View, Control, Button, PopUpButton, Matrix, TextField, SecureTextField,
-// ImageView, GroupBox, Stepper, TableColumn, TableView, OutlineView, ScrollView and Window
+// ImageView, GroupBox, Stepper, Cell, TableColumn, TableView, OutlineView, ScrollView and Window
 // under those names.
 void registerUIClasses(Registry& registry);
 

@@ -60,6 +60,14 @@ class Responder : public cf::Object {
   virtual bool respondsToAction(std::string_view selector) const;
   // Makes this object answer the selector (replacing an earlier handler).
   void registerAction(std::string selector, std::function<void(cf::Object* argument)> handler);
+  // A category: every object of the class T (and its subclasses) answers the selector, unless it
+  // registered its own handler for it. Added at start-up; the newest registration for a selector wins.
+  template <class T>
+  static void addClassAction(std::string selector, std::function<void(T&, cf::Object* argument)> handler) {
+    addClassActionFor(
+        std::move(selector), [](const Responder& r) { return dynamic_cast<const T*>(&r) != nullptr; },
+        [h = std::move(handler)](Responder& r, cf::Object* a) { h(dynamic_cast<T&>(r), a); });
+  }
 
   // The name UI descriptions and scripts find the object by.
   const std::string& identifier() const { return identifier_; }
@@ -75,6 +83,8 @@ class Responder : public cf::Object {
   virtual bool resignFirstResponder() { return true; }
 
  private:
+  static void addClassActionFor(std::string selector, std::function<bool(const Responder&)> matches,
+                                std::function<void(Responder&, cf::Object*)> handler);
   std::string identifier_;
   Responder* next_ = nullptr;  // not owned
   std::map<std::string, std::function<void(cf::Object*)>, std::less<>> actions_;

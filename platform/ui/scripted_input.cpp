@@ -16,7 +16,7 @@ using K = InputAction::Kind;
 
 std::string InputAction::describe() const {
   static const char* names[] = {"press", "choose", "toggle", "select", "type", "paste", "step",
-                                "click", "answer", "return", "escape", "activate", "deactivate", "advance"};
+                                "click", "answer", "return", "escape", "activate", "deactivate", "advance", "arrow"};
   std::string s = names[static_cast<int>(kind)];
   if (!target.empty()) s += " \"" + target + "\"";
   return s;
@@ -78,6 +78,11 @@ void ScriptedInput::answer(int n) {
 }
 void ScriptedInput::pressReturn() { push(act(K::Return)); }
 void ScriptedInput::pressEscape() { push(act(K::Escape)); }
+void ScriptedInput::pressArrow(char16_t key) {
+  auto a = act(K::Arrow);
+  a.index = key >= keys::UpArrow && key <= keys::RightArrow ? key - keys::UpArrow : 0;
+  push(std::move(a));
+}
 void ScriptedInput::activate() { push(act(K::Activate)); }
 void ScriptedInput::deactivate() { push(act(K::Deactivate)); }
 void ScriptedInput::advance(double s) {
@@ -207,6 +212,9 @@ bool ScriptedInput::parse(std::string_view text, std::vector<InputAction>& out, 
       a.kind = K::Return;
     } else if (verb == "escape" && w.size() == 1) {
       a.kind = K::Escape;
+    } else if (verb == "arrow" && w.size() == 2 && (w[1] == "up" || w[1] == "down" || w[1] == "left" || w[1] == "right")) {
+      a.kind = K::Arrow;
+      a.index = w[1] == "up" ? 0 : w[1] == "down" ? 1 : w[1] == "left" ? 2 : 3;
     } else if (verb == "activate" && w.size() == 1) {
       a.kind = K::Activate;
     } else if (verb == "deactivate" && w.size() == 1) {
@@ -457,6 +465,9 @@ bool ScriptedInput::perform(const InputAction& a, std::string* why) {
       return true;
     case K::Escape:
       key(w, keys::Escape);
+      return true;
+    case K::Arrow:
+      key(w, static_cast<char16_t>(keys::UpArrow + std::clamp<int64_t>(a.index, 0, 3)));
       return true;
     default:
       return false;

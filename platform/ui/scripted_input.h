@@ -16,6 +16,7 @@
 //   click TABLE ROW [COUNT]     click (COUNT 2: double-click) a row
 //   answer N                    press the N-th button (1..3) of the front alert or sheet
 //   return | escape             press the key in the input window
+//   arrow up|down|left|right    press an arrow key in the input window (its first responder)
 //   activate | deactivate       the application gains or loses the user's focus
 //   advance SECONDS             move the manual clock
 #pragma once
@@ -34,12 +35,12 @@ class Window;
 struct InputAction {
   enum class Kind {
     Press, Choose, Toggle, Select, Type, Paste, Step, Click, Answer, Return, Escape,
-    Activate, Deactivate, Advance,
+    Activate, Deactivate, Advance, Arrow,
   };
   Kind kind = Kind::Press;
   std::string target;       // identifier, title or #tag
   std::string title;        // choose by title
-  int64_t index = -1;       // choose by index, answer, step (+1 up / -1 down)
+  int64_t index = -1;       // choose by index, answer, step (+1 up / -1 down), arrow (0 up, 1 down, 2 left, 3 right)
   int64_t row = 0, column = 0;
   int32_t clickCount = 1;
   cf::Range range{};
@@ -65,6 +66,8 @@ class ScriptedInput {
   void answer(int n);
   void pressReturn();
   void pressEscape();
+  // The key's character: keys::UpArrow, DownArrow, LeftArrow or RightArrow.
+  void pressArrow(char16_t key);
   void activate();
   void deactivate();
   void advance(double seconds);

@@ -217,7 +217,8 @@ void TableView::keyDown(const Event& e) {
   if (k != keys::UpArrow && k != keys::DownArrow) return Control::keyDown(e);
   int64_t n = numberOfRows();
   if (n == 0) return;
-  int64_t cur = selectedRow();
+  // Down leaves a selection of several rows below its last row, up above its first.
+  int64_t cur = selection_.empty() ? -1 : k == keys::DownArrow ? *selection_.rbegin() : *selection_.begin();
   int64_t next = cur < 0 ? (k == keys::DownArrow ? 0 : n - 1) : cur + (k == keys::DownArrow ? 1 : -1);
   if (next < 0 || next >= n) return;
   if (shouldSelectRow(next)) {
