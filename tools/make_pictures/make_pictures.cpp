@@ -1,14 +1,22 @@
-// make_pictures OUTDIR: draws the layer pictures of the sheet preview into OUTDIR (the driver's
-// picture folder; the pictures land in OUTDIR/pv_tif/...). Every layer shares one square canvas,
+// make_pictures PICTDIR [ICONDIR]: draws the layer pictures of the sheet preview into PICTDIR
+// (the driver's picture folder; the pictures land in PICTDIR/pv_tif/...) and the setting icons
+// into ICONDIR/pv/... (default: the Icons folder beside PICTDIR). Every layer shares one square canvas,
 // since the preview stretches each layer over the whole view: the background, an upright ("V")
 // or turned ("H") sheet, the printed pages on it, and the finishing marks around its edges.
 #include <tiffio.h>
+// libicns's header has no C++ guards.
+extern "C" {
+#include <icns.h>
+}
 
 #include <cairo.h>
 
+#include <algorithm>
+#include <cctype>
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
+#include <fstream>
 #include <memory>
 #include <string>
 #include <vector>
@@ -292,14 +300,476 @@ void make(const std::string& out) {
   }
 }
 
+
+// --- Setting icons: small drawings on a 48-pixel canvas, written as ICNS families (32 and 48
+// pixels) into ICONDIR/pv/<folder><name>.icns. An icon that says "off" is crossed out in red.
+
+enum class Glyph { Layout, Printer, Pages, Fold, Overlay, Quality, Person, Account, Shield };
+enum class Badge { None, Lock, Disk, PrinterDisk, Clock, Check, Key, Stamp, Stars, Hide };
+
+struct IconSpec {
+  std::string path;  // below pv/, without ".icns"
+  Glyph glyph;
+  std::string text;  // a short label or the layout's page order
+  bool off = false;
+  int variant = 0;   // glyph-specific
+  Badge badge = Badge::None;
+};
+
+constexpr int kIcon = 48;
+const Color kInk{0.2, 0.25, 0.35, 1};
+const Color kAccent{0.15, 0.45, 0.85, 1};
+
+void setColor(cairo_t* cr, Color c) { cairo_set_source_rgba(cr, c.r, c.g, c.b, c.a); }
+
+void roundRect(cairo_t* cr, Rect r, double radius) {
+  cairo_new_sub_path(cr);
+  cairo_arc(cr, r.x + r.width - radius, r.y + radius, radius, -M_PI / 2, 0);
+  cairo_arc(cr, r.x + r.width - radius, r.y + r.height - radius, radius, 0, M_PI / 2);
+  cairo_arc(cr, r.x + radius, r.y + r.height - radius, radius, M_PI / 2, M_PI);
+  cairo_arc(cr, r.x + radius, r.y + radius, radius, M_PI, 3 * M_PI / 2);
+  cairo_close_path(cr);
+}
+
+void paper(gfx::BitmapContext& c, Rect r) {
+  c.fill(r, Color::white());
+  c.strokeRect(r, kInk, 1.5);
+}
+
+void centredText(gfx::BitmapContext& c, const std::string& t, double cx, double baseline, double size, Color col,
+                 bool bold = true) {
+  c.drawText(t, {cx - c.textWidth(t, size, bold) / 2, baseline}, size, col, bold);
+}
+
+// Page cells numbered in the order the pages are laid out: text holds one digit per cell,
+// row by row; a landscape sheet when variant is 1.
+void drawLayout(gfx::BitmapContext& c, const IconSpec& s) {
+  const bool wide = s.variant == 1;
+  Rect sheet = wide ? Rect{4, 10, 40, 28} : Rect{10, 4, 28, 40};
+  paper(c, sheet);
+  const int count = int(s.text.size());
+  int cols = count == 2 ? (wide ? 2 : 1) : 2, rows = count / cols;
+  if (count == 2 && s.path.find("TtoB") != std::string::npos) cols = 1, rows = 2;
+  if (count == 2 && s.path.find("toR") != std::string::npos) cols = 2, rows = 1;
+  if (count == 2 && s.path.find("toL") != std::string::npos) cols = 2, rows = 1;
+  const double w = (sheet.width - 6) / cols, h = (sheet.height - 6) / rows;
+  for (int i = 0; i < count; ++i) {
+    Rect cell{sheet.x + 3 + (i % cols) * w + 1, sheet.y + 3 + (i / cols) * h + 1, w - 2, h - 2};
+    c.fill(cell, {0.85, 0.9, 1, 1});
+    centredText(c, std::string(1, s.text[size_t(i)]), cell.x + cell.width / 2, cell.y + cell.height / 2 + 4, 11,
+                kAccent);
+  }
+}
+
+void drawPrinter(gfx::BitmapContext& c) {
+  cairo_t* cr = c.cairo();
+  paper(c, {15, 4, 18, 14});
+  roundRect(cr, {5, 16, 38, 18}, 3);
+  setColor(cr, {0.75, 0.78, 0.83, 1});
+  cairo_fill_preserve(cr);
+  setColor(cr, kInk);
+  cairo_set_line_width(cr, 1.5);
+  cairo_stroke(cr);
+  paper(c, {13, 30, 22, 14});
+}
+
+void drawBadge(gfx::BitmapContext& c, Badge b) {
+  cairo_t* cr = c.cairo();
+  const double x = 34, y = 34;  // the badge's centre, bottom right
+  if (b == Badge::None) return;
+  cairo_arc(cr, x, y, 11, 0, 2 * M_PI);
+  setColor(cr, Color::white());
+  cairo_fill_preserve(cr);
+  setColor(cr, kAccent);
+  cairo_set_line_width(cr, 1.5);
+  cairo_stroke(cr);
+  cairo_set_line_width(cr, 2);
+  switch (b) {
+    case Badge::Lock:
+      c.fill({x - 5, y - 1, 10, 7}, kAccent);
+      cairo_arc(cr, x, y - 2, 3.5, M_PI, 2 * M_PI);
+      cairo_stroke(cr);
+      break;
+    case Badge::Disk:
+    case Badge::PrinterDisk:
+      cairo_save(cr);
+      cairo_translate(cr, x, y - 4);
+      cairo_scale(cr, 1, 0.4);
+      cairo_arc(cr, 0, 0, 6, 0, 2 * M_PI);
+      cairo_restore(cr);
+      cairo_stroke(cr);
+      cairo_move_to(cr, x - 6, y - 4);
+      cairo_line_to(cr, x - 6, y + 5);
+      cairo_move_to(cr, x + 6, y - 4);
+      cairo_line_to(cr, x + 6, y + 5);
+      cairo_stroke(cr);
+      cairo_save(cr);
+      cairo_translate(cr, x, y + 5);
+      cairo_scale(cr, 1, 0.4);
+      cairo_arc(cr, 0, 0, 6, 0, M_PI);
+      cairo_restore(cr);
+      cairo_stroke(cr);
+      break;
+    case Badge::Clock:
+      cairo_arc(cr, x, y, 7, 0, 2 * M_PI);
+      cairo_move_to(cr, x, y - 5);
+      cairo_line_to(cr, x, y);
+      cairo_line_to(cr, x + 4, y + 2);
+      cairo_stroke(cr);
+      break;
+    case Badge::Check:
+      cairo_move_to(cr, x - 6, y);
+      cairo_line_to(cr, x - 2, y + 5);
+      cairo_line_to(cr, x + 6, y - 5);
+      cairo_stroke(cr);
+      break;
+    case Badge::Key:
+      cairo_arc(cr, x - 3, y, 3.5, 0, 2 * M_PI);
+      cairo_move_to(cr, x + 0.5, y);
+      cairo_line_to(cr, x + 7, y);
+      cairo_line_to(cr, x + 7, y + 3);
+      cairo_stroke(cr);
+      break;
+    case Badge::Stamp:
+      c.fill({x - 2, y - 7, 4, 7}, kAccent);
+      c.fill({x - 6, y, 12, 3}, kAccent);
+      c.fill({x - 7, y + 4, 14, 2}, kAccent);
+      break;
+    case Badge::Stars: centredText(c, "***", x, y + 6, 11, kAccent); break;
+    case Badge::Hide:
+      cairo_save(cr);
+      cairo_translate(cr, x, y);
+      cairo_scale(cr, 1, 0.55);
+      cairo_arc(cr, 0, 0, 7, 0, 2 * M_PI);
+      cairo_restore(cr);
+      cairo_stroke(cr);
+      cairo_arc(cr, x, y, 2, 0, 2 * M_PI);
+      cairo_fill(cr);
+      break;
+    case Badge::None: break;
+  }
+}
+
+// Two pages on one sheet: "A" and "B", or "A" twice for repeats; a lower-case letter is turned
+// upside down. variant 1 puts them side by side on a wide sheet.
+void drawPages(gfx::BitmapContext& c, const IconSpec& s) {
+  const bool wide = s.variant == 1;
+  Rect sheet = wide ? Rect{4, 10, 40, 28} : Rect{10, 4, 28, 40};
+  paper(c, sheet);
+  for (int i = 0; i < 2; ++i) {
+    Rect cell = wide ? Rect{sheet.x + 3 + i * 17.5, sheet.y + 3, 16.5, sheet.height - 6}
+                     : Rect{sheet.x + 3, sheet.y + 3 + i * 17.5, sheet.width - 6, 16.5};
+    c.fill(cell, {0.85, 0.9, 1, 1});
+    char letter = s.text[size_t(i)];
+    bool reversed = std::islower(static_cast<unsigned char>(letter));
+    std::string t(1, char(std::toupper(static_cast<unsigned char>(letter))));
+    cairo_save(c.cairo());
+    double cx = cell.x + cell.width / 2, cy = cell.y + cell.height / 2;
+    if (reversed) {
+      cairo_translate(c.cairo(), cx, cy);
+      cairo_rotate(c.cairo(), M_PI);
+      cairo_translate(c.cairo(), -cx, -cy);
+    }
+    centredText(c, t, cx, cy + 5, 13, reversed ? Color{0.85, 0.35, 0.1, 1} : kAccent);
+    cairo_restore(c.cairo());
+  }
+}
+
+// Finishing: 1 centre staples, 2 Z fold, 3 centre staples and fold, 4 half fold, 5 letter fold.
+void drawFold(gfx::BitmapContext& c, const IconSpec& s) {
+  cairo_t* cr = c.cairo();
+  auto poly = [&](std::initializer_list<gfx::Point> pts) {
+    bool first = true;
+    for (auto p : pts) {
+      if (first) cairo_move_to(cr, p.x, p.y);
+      else cairo_line_to(cr, p.x, p.y);
+      first = false;
+    }
+    cairo_close_path(cr);
+    setColor(cr, Color::white());
+    cairo_fill_preserve(cr);
+    setColor(cr, kInk);
+    cairo_set_line_width(cr, 1.5);
+    cairo_stroke(cr);
+  };
+  auto staples = [&]() {
+    for (double y : {15.0, 33.0}) c.fill({22.5, y - 3, 3, 6}, Color::gray(0.2));
+  };
+  switch (s.variant) {
+    case 1:
+      paper(c, {6, 8, 36, 32});
+      cairo_set_source_rgba(cr, 0.5, 0.5, 0.5, 1);
+      cairo_move_to(cr, 24, 8);
+      cairo_line_to(cr, 24, 40);
+      cairo_stroke(cr);
+      staples();
+      break;
+    case 2:
+      poly({{6, 14}, {18, 8}, {18, 36}, {6, 42}});
+      poly({{18, 8}, {30, 14}, {30, 42}, {18, 36}});
+      poly({{30, 14}, {42, 8}, {42, 36}, {30, 42}});
+      break;
+    case 3:
+      poly({{24, 10}, {40, 4}, {40, 38}, {24, 44}});
+      poly({{24, 10}, {8, 4}, {8, 38}, {24, 44}});
+      staples();
+      break;
+    case 4:
+      poly({{24, 10}, {40, 4}, {40, 38}, {24, 44}});
+      poly({{24, 10}, {12, 8}, {12, 42}, {24, 44}});
+      break;
+    default:
+      poly({{8, 10}, {20, 6}, {20, 40}, {8, 44}});
+      poly({{20, 6}, {40, 6}, {40, 40}, {20, 40}});
+      poly({{28, 10}, {40, 6}, {40, 40}, {28, 44}});
+      break;
+  }
+}
+
+void drawOverlay(gfx::BitmapContext& c, const IconSpec& s) {
+  paper(c, {10, 4, 28, 40});
+  if (s.variant == 1) {
+    cairo_save(c.cairo());
+    cairo_translate(c.cairo(), 24, 24);
+    cairo_rotate(c.cairo(), -M_PI / 4);
+    centredText(c, "WM", 0, 5, 13, {0.15, 0.45, 0.85, 0.45});
+    cairo_restore(c.cairo());
+  } else {
+    c.strokeRect({13, 7, 22, 8}, kAccent, 1.5);
+    c.strokeRect({13, 18, 22, 22}, kAccent, 1.5);
+    for (double y : {24.0, 29.0, 34.0}) c.fill({15, y, 18, 1.5}, {0.15, 0.45, 0.85, 0.7});
+  }
+}
+
+// Three dots in colour (variant 0) or grey (variant 1) over the original's type.
+void drawQuality(gfx::BitmapContext& c, const IconSpec& s) {
+  cairo_t* cr = c.cairo();
+  const Color colour[] = {{0.9, 0.2, 0.2, 1}, {0.2, 0.7, 0.3, 1}, {0.2, 0.4, 0.9, 1}};
+  const Color grey[] = {Color::gray(0.2), Color::gray(0.5), Color::gray(0.75)};
+  for (int i = 0; i < 3; ++i) {
+    cairo_arc(cr, 12 + i * 12, 14, 7, 0, 2 * M_PI);
+    setColor(cr, s.variant == 1 ? grey[i] : colour[i]);
+    cairo_fill(cr);
+  }
+  centredText(c, s.text, 24, 40, s.text.size() > 4 ? 10 : 12, kInk);
+}
+
+void drawPerson(gfx::BitmapContext& c) {
+  cairo_t* cr = c.cairo();
+  setColor(cr, kInk);
+  cairo_arc(cr, 20, 14, 7, 0, 2 * M_PI);
+  cairo_fill(cr);
+  cairo_arc(cr, 20, 40, 14, M_PI, 2 * M_PI);
+  cairo_fill(cr);
+}
+
+void drawAccount(gfx::BitmapContext& c) {
+  cairo_t* cr = c.cairo();
+  roundRect(cr, {4, 10, 40, 28}, 3);
+  setColor(cr, {0.93, 0.95, 1, 1});
+  cairo_fill_preserve(cr);
+  setColor(cr, kInk);
+  cairo_set_line_width(cr, 1.5);
+  cairo_stroke(cr);
+  for (int i = 0; i < 4; ++i) c.fill({10.0 + i * 8, 32 - (i + 1) * 4.5, 5, (i + 1) * 4.5}, kAccent);
+}
+
+void drawShield(gfx::BitmapContext& c) {
+  cairo_t* cr = c.cairo();
+  cairo_move_to(cr, 24, 4);
+  cairo_line_to(cr, 40, 10);
+  cairo_curve_to(cr, 40, 28, 34, 38, 24, 44);
+  cairo_curve_to(cr, 14, 38, 8, 28, 8, 10);
+  cairo_close_path(cr);
+  setColor(cr, {0.85, 0.9, 1, 1});
+  cairo_fill_preserve(cr);
+  setColor(cr, kInk);
+  cairo_set_line_width(cr, 1.5);
+  cairo_stroke(cr);
+}
+
+void crossOut(gfx::BitmapContext& c) {
+  cairo_t* cr = c.cairo();
+  cairo_set_line_width(cr, 4);
+  cairo_set_line_cap(cr, CAIRO_LINE_CAP_ROUND);
+  setColor(cr, Color::white());
+  cairo_move_to(cr, 6, 42);
+  cairo_line_to(cr, 42, 6);
+  cairo_stroke(cr);
+  cairo_set_line_width(cr, 2.5);
+  setColor(cr, {0.85, 0.1, 0.1, 1});
+  cairo_move_to(cr, 6, 42);
+  cairo_line_to(cr, 42, 6);
+  cairo_stroke(cr);
+}
+
+cf::Ref<gfx::Image> drawIcon(const IconSpec& s) {
+  auto ctx = gfx::BitmapContext::create(kIcon, kIcon);
+  gfx::BitmapContext& c = *ctx;
+  switch (s.glyph) {
+    case Glyph::Layout: drawLayout(c, s); break;
+    case Glyph::Printer: drawPrinter(c); break;
+    case Glyph::Pages: drawPages(c, s); break;
+    case Glyph::Fold: drawFold(c, s); break;
+    case Glyph::Overlay: drawOverlay(c, s); break;
+    case Glyph::Quality: drawQuality(c, s); break;
+    case Glyph::Person: drawPerson(c); break;
+    case Glyph::Account: drawAccount(c); break;
+    case Glyph::Shield: drawShield(c); break;
+  }
+  drawBadge(c, s.badge);
+  if (s.off) crossOut(c);
+  return c.makeImage();
+}
+
+// The image scaled to size x size, as straight RGBA bytes for libicns.
+icns_image_t icnsImage(const gfx::Image& image, int size) {
+  auto ctx = gfx::BitmapContext::create(size, size);
+  ctx->drawImage(image, ctx->bounds());
+  cf::Ref<gfx::Image> scaled = ctx->makeImage();
+  icns_image_t out{};
+  icns_init_image(uint32_t(size), uint32_t(size), 4, 8, &out);
+  for (int y = 0; y < size; ++y)
+    for (int x = 0; x < size; ++x) {
+      uint32_t p = scaled->pixel(x, y);
+      uint8_t a = uint8_t(p >> 24);
+      auto un = [a](uint32_t v) { return a ? uint8_t(std::min<uint32_t>(255, (v * 255 + a / 2) / a)) : uint8_t(0); };
+      uint8_t* px = out.imageData + (size_t(y) * size + x) * 4;
+      px[0] = un((p >> 16) & 0xFF), px[1] = un((p >> 8) & 0xFF), px[2] = un(p & 0xFF), px[3] = a;
+    }
+  return out;
+}
+
+void put32(std::vector<uint8_t>& out, uint32_t v) {
+  for (int shift : {24, 16, 8, 0}) out.push_back(uint8_t(v >> shift));
+}
+
+void putElement(std::vector<uint8_t>& out, icns_type_t type, const uint8_t* data, size_t size) {
+  put32(out, type);
+  put32(out, uint32_t(size + 8));
+  out.insert(out.end(), data, data + size);
+}
+
+// One size as a run-length coded 24-bit element and its 8-bit mask.
+bool addSize(std::vector<uint8_t>& out, const gfx::Image& image, int size, icns_type_t data, icns_type_t mask) {
+  icns_image_t im = icnsImage(image, size);
+  icns_size_t rleSize = 0;
+  icns_byte_t* rle = nullptr;
+  bool ok = icns_encode_rle24_data(icns_size_t(im.imageDataSize), im.imageData, &rleSize, &rle) == 0 && rle;
+  if (ok) {
+    putElement(out, data, rle, rleSize);
+    std::vector<uint8_t> alpha(size_t(size) * size);
+    for (size_t i = 0; i < alpha.size(); ++i) alpha[i] = im.imageData[i * 4 + 3];
+    putElement(out, mask, alpha.data(), alpha.size());
+  }
+  std::free(rle);
+  icns_free_image(&im);
+  return ok;
+}
+
+bool writeICNS(const gfx::Image& image, const std::string& path) {
+  std::filesystem::create_directories(std::filesystem::path(path).parent_path());
+  std::vector<uint8_t> out;
+  put32(out, ICNS_FAMILY_TYPE);
+  put32(out, 0);
+  if (!addSize(out, image, 32, ICNS_32x32_32BIT_DATA, ICNS_32x32_8BIT_MASK) ||
+      !addSize(out, image, 48, ICNS_48x48_32BIT_DATA, ICNS_48x48_8BIT_MASK))
+    return false;
+  const uint32_t total = uint32_t(out.size());
+  for (int i = 0; i < 4; ++i) out[size_t(4 + i)] = uint8_t(total >> (24 - 8 * i));
+  std::ofstream file(path, std::ios::binary | std::ios::trunc);
+  file.write(reinterpret_cast<const char*>(out.data()), std::streamsize(out.size()));
+  return bool(file);
+}
+
+std::vector<IconSpec> iconSpecs() {
+  std::vector<IconSpec> v;
+  // Page layouts: the page order, row by row, on an upright or ("H_") landscape sheet.
+  v.push_back({"Layout/PageLayout_LtoR", Glyph::Layout, "12", false, 1});
+  v.push_back({"Layout/PageLayout_RtoL", Glyph::Layout, "21", false, 1});
+  v.push_back({"Layout/PageLayout_TtoB", Glyph::Layout, "12", false, 0});
+  const struct {
+    const char* name;
+    const char* order;
+  } dirs[] = {{"SidewaysfromUpperLeft", "1234"},
+              {"SidewaysfromUpperRight", "2143"},
+              {"DownwardfromUpperLeft", "1324"},
+              {"DownwardfromUpperRight", "3142"}};
+  for (const auto& d : dirs) {
+    v.push_back({std::string("Layout/PageLayout_") + d.name, Glyph::Layout, d.order, false, 0});
+    v.push_back({std::string("Layout/PageLayout_H_") + d.name, Glyph::Layout, d.order, false, 1});
+  }
+  const struct {
+    const char* name;
+    Badge badge;
+  } jobs[] = {{"print", Badge::None},      {"Secure", Badge::Lock}, {"HDD", Badge::Disk},
+              {"p_HDD", Badge::PrinterDisk}, {"Temporary", Badge::Clock}, {"Proof", Badge::Check},
+              {"AuthPrint", Badge::Key}};
+  for (const auto& j : jobs)
+    v.push_back({std::string("JobManage/Jobmanagement_") + j.name, Glyph::Printer, "", false, 0, j.badge});
+  // 2-in-1: side by side (H) or one above the other; a lower-case letter is the turned page.
+  const struct {
+    const char* name;
+    const char* pages;
+    int wide;
+  } combos[] = {{"Combination_H_2in1", "AB", 1},
+                {"Combination_H_2Repeat", "AA", 1},
+                {"Combination_H_2RepeatReversalL", "aA", 1},
+                {"Combination_H_2RepeatReversalR", "Aa", 1},
+                {"Combination_2in1", "AB", 0},
+                {"Combination_2Repeat", "AA", 0},
+                {"Combination_2RepeatReversalU", "aA", 0},
+                {"Combination_2RepeatReversalD", "Aa", 0}};
+  for (const auto& k : combos) v.push_back({std::string("Combination/") + k.name, Glyph::Pages, k.pages, false, k.wide});
+  const struct {
+    const char* name;
+    int variant;
+  } folds[] = {{"CenterStaple", 1}, {"Z_Fold", 2}, {"CenterStapleandFold", 3}, {"Half_Fold", 4}, {"LetterFoldIn", 5}};
+  for (const auto& f : folds) v.push_back({std::string("Fold/") + f.name, Glyph::Fold, "", false, f.variant});
+  v.push_back({"Overlay/Watermark_transparent_on", Glyph::Overlay, "", false, 1});
+  v.push_back({"Overlay/Overlay_on", Glyph::Overlay, "", false, 0});
+  const char* types[] = {"Auto", "CAD", "Custom", "DTP", "Photo", "Presen", "Text", "Web"};
+  for (int mono = 0; mono < 2; ++mono)
+    for (const char* t : types)
+      v.push_back({std::string("ImageQuality/") + (mono ? "Mono_" : "Color_") + t, Glyph::Quality, t, false, mono});
+  v.push_back({"Authentication/Authentication_on", Glyph::Person, "", false, 0, Badge::Key});
+  v.push_back({"Authentication/Authentication_off", Glyph::Person, "", true, 0, Badge::Key});
+  v.push_back({"AccountTrack/Account_on", Glyph::Account, ""});
+  v.push_back({"AccountTrack/Account_off", Glyph::Account, "", true});
+  v.push_back({"CopyProtect/CP_on_HIDE_off", Glyph::Shield, "", false, 0, Badge::Check});
+  v.push_back({"CopyProtect/CP_on_HIDE_on", Glyph::Shield, "", false, 0, Badge::Hide});
+  v.push_back({"CopyProtect/CP2_Guard", Glyph::Shield, "", false, 0, Badge::Check});
+  v.push_back({"CopyProtect/CP2_Password", Glyph::Shield, "", false, 0, Badge::Stars});
+  v.push_back({"CopyProtect/CP2_Protect", Glyph::Shield, "", false, 0, Badge::Lock});
+  v.push_back({"CopyProtect/CP2_Stamp", Glyph::Shield, "", false, 0, Badge::Stamp});
+  v.push_back({"CopyProtect/CP_off", Glyph::Shield, "", true});
+  v.push_back({"CopyProtect/CP2_Off", Glyph::Shield, "", true});
+  return v;
+}
+
+int makeIcons(const std::string& iconDir) {
+  int count = 0;
+  for (const IconSpec& s : iconSpecs()) {
+    cf::Ref<gfx::Image> image = drawIcon(s);
+    if (!image || !writeICNS(*image, iconDir + "/pv/" + s.path + ".icns")) {
+      std::fprintf(stderr, "make_pictures: cannot write icon %s\n", s.path.c_str());
+      std::exit(1);
+    }
+    ++count;
+  }
+  return count;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc != 2) {
-    std::fprintf(stderr, "usage: make_pictures OUTDIR\n");
+  if (argc != 2 && argc != 3) {
+    std::fprintf(stderr, "usage: make_pictures PICTDIR [ICONDIR]\n");
     return 2;
   }
   make(argv[1]);
   std::printf("make_pictures: %d pictures in %s/pv_tif\n", written, argv[1]);
+  const std::string icons = argc == 3 ? argv[2] : std::string(argv[1]) + "/../Icons";
+  std::printf("make_pictures: %d setting icons in %s/pv\n", makeIcons(icons), icons.c_str());
   return 0;
 }

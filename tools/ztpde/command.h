@@ -20,6 +20,7 @@ int ppdCommand(const Args& args);
 int pagesCommand(const Args& args);
 int previewCommand(const Args& args);
 int rulesCommand(const Args& args);
+int iconsCommand(const Args& args);
 int snmpCommand(const Args& args);
 
 // Finds "--name VALUE" in the arguments, removing both; empty when absent.

@@ -45,6 +45,7 @@ const Entry kCommands[] = {
     {"ppd", ppdCommand, "ppd options --ppd FILE | [--root DIR] [--queue NAME]"},
     {"pages", pagesCommand, "pages TEXT [--type chapter|pagenum|pagenum2] [--max N] [--bundle DIR]"},
     {"preview", previewCommand, "preview [--root DIR] [--queue NAME] [--settings FILE] [--orientation 1-4] [--size WxH] OUT.png"},
+    {"icons", iconsCommand, "icons [--root DIR] [--queue NAME] [--settings FILE] [--bundle DIR] OUT.png"},
     {"rules", rulesCommand, "rules check FILE [--plugin NAME]"},
     {"snmp", snmpCommand, "snmp get [--root DIR] [--queue NAME] [--community C] OID"},
 };
