@@ -9,6 +9,7 @@ namespace {
 
 struct ClassAction {
   std::string selector;
+  std::type_index type;
   std::function<bool(const Responder&)> matches;
   std::function<void(Responder&, cf::Object*)> handler;
 };
@@ -34,12 +35,14 @@ std::function<void(Responder&, cf::Object*)> classActionFor(const Responder& r, 
 
 Responder::~Responder() = default;
 
-void Responder::addClassActionFor(std::string selector, std::function<bool(const Responder&)> matches,
+void Responder::addClassActionFor(std::string selector, std::type_index type,
+                                  std::function<bool(const Responder&)> matches,
                                   std::function<void(Responder&, cf::Object*)> handler) {
   std::lock_guard lock(classActionsMutex());
   auto& all = classActions();
+  std::erase_if(all, [&](const ClassAction& a) { return a.selector == selector && a.type == type; });
   // The newest registration for a selector is found first.
-  all.insert(all.begin(), ClassAction{std::move(selector), std::move(matches), std::move(handler)});
+  all.insert(all.begin(), ClassAction{std::move(selector), type, std::move(matches), std::move(handler)});
 }
 
 bool Responder::performAction(std::string_view selector, cf::Object* argument) {

@@ -13,6 +13,7 @@
 #include <map>
 #include <string>
 #include <string_view>
+#include <typeindex>
 
 #include "cf/object.h"
 #include "ui/geometry.h"
@@ -61,11 +62,12 @@ class Responder : public cf::Object {
   // Makes this object answer the selector (replacing an earlier handler).
   void registerAction(std::string selector, std::function<void(cf::Object* argument)> handler);
   // A category: every object of the class T (and its subclasses) answers the selector, unless it
-  // registered its own handler for it. Added at start-up; the newest registration for a selector wins.
+  // registered its own handler for it. Added at start-up; adding it again for the class replaces it, and the newest
+  // registration for a selector wins.
   template <class T>
   static void addClassAction(std::string selector, std::function<void(T&, cf::Object* argument)> handler) {
     addClassActionFor(
-        std::move(selector), [](const Responder& r) { return dynamic_cast<const T*>(&r) != nullptr; },
+        std::move(selector), typeid(T), [](const Responder& r) { return dynamic_cast<const T*>(&r) != nullptr; },
         [h = std::move(handler)](Responder& r, cf::Object* a) { h(dynamic_cast<T&>(r), a); });
   }
 
@@ -83,7 +85,7 @@ class Responder : public cf::Object {
   virtual bool resignFirstResponder() { return true; }
 
  private:
-  static void addClassActionFor(std::string selector, std::function<bool(const Responder&)> matches,
+  static void addClassActionFor(std::string selector, std::type_index type, std::function<bool(const Responder&)> matches,
                                 std::function<void(Responder&, cf::Object*)> handler);
   std::string identifier_;
   Responder* next_ = nullptr;  // not owned
