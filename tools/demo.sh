@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # The main job on the sample driver: what the dialog learns from each queue, the PPD options it
-# binds, typed-text checks, the ticket, secret fields, and the dialog rendered to a picture.
+# binds, typed-text and page-number checks, the rule file, the ticket, secret fields, the sheet
+# preview and the dialog rendered to pictures.
 set -euo pipefail
 build=$1; shift
 top=$(cd "$(dirname "$0")/.." && pwd)
@@ -23,6 +24,14 @@ step "PPD options of the Orbita 74K-3 queue (first lines)"
 step "Typed text: full-width characters count double"
 "$ztpde" text check default "Orbita　７１Ｋ"
 
+step "Page numbers as typed, and one the field refuses"
+"$ztpde" pages "8-10,5,3-1"
+"$ztpde" pages "1-5,3" || true
+
+step "The sample rule file as the panel loads it (summary)"
+"$ztpde" rules check "$root/Library/Printers/ORBITA/71K-3/Plist/PDECustomize.CST.plist" |
+  grep -E '^(CST|UICST|condition groups|step lists|options|rules|note)|^  \[[0-9]+\] M_'
+
 step "A secret field as the printer receives it, and back"
 stored=$(printf '%s' 1234 | "$ztpde" secret encode --root "$root" AuthPassword -)
 echo "stored form: $stored"
@@ -30,6 +39,19 @@ printf '%s' "$stored" | "$ztpde" secret decode --root "$root" AuthPassword - >/d
 
 step "Job ticket of a fresh dialog on the default queue"
 "$ztpde" ticket dump --root "$root"
+
+step "Sheet preview: two-sided, stapled, two copies"
+cat >"$out/preview-settings.plist" <<'PLIST'
+<?xml version="1.0" encoding="UTF-8"?>
+<plist version="1.0"><dict>
+  <key>ZTDuplex</key><string>Double</string>
+  <key>StapleSet</key><string>True</string>
+  <key>StapleOption</key><string>1StapleLeft</string>
+  <key>com.apple.print.PrintSettings.PMCopies</key><integer>2</integer>
+</dict></plist>
+PLIST
+"$ztpde" preview --root "$root" --settings "$out/preview-settings.plist" "$out/preview.png" | grep -v ': -$'
+echo "picture: $out/preview.png"
 
 step "The dialog, driven by scripted input"
 "$ztpde" ui-demo "$out/dialog.png"

@@ -3,6 +3,7 @@
 
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "cf/url.h"
 
@@ -16,6 +17,18 @@ std::string percentUnescape(const std::string& s);
 cf::Ref<cf::URL> copyDeviceURI(ZTSession* session);
 // The URI's host, followed by ":" and the port when it has one.
 std::string netLocation(const cf::URL& uri);
+// One way to read a DNS-SD host name "instance.type.proto.domain" as a service: the domain (the
+// part after the type), the type "type.proto", the instance name with its escapes decoded, and
+// as written.
+struct ServiceNameSplit {
+  std::string domain;
+  std::string type;
+  std::string name;
+  std::string escapedName;
+};
+// The readings tried in order: the instance name ends at the first dot, then (allSplits) at each
+// later dot that still leaves type, proto and domain. None when the name has fewer parts.
+std::vector<ServiceNameSplit> splitServiceName(const std::string& hostName, bool allSplits);
 // A DNS-SD host name ("instance.type.proto.domain") resolved to a dotted IPv4 address. With
 // allSplits, every split point lets the instance name hold dots; otherwise only the first.
 std::optional<std::string> resolveServiceName(ZTSession* session, const std::string& hostName, bool allSplits);

@@ -82,16 +82,23 @@ std::optional<std::string> resolveService(ZTSession* session, const std::string&
   return net::formatIPv4(service->addresses().front());
 }
 
-std::optional<std::string> resolveServiceName(ZTSession* session, const std::string& hostName, bool allSplits) {
+std::vector<ServiceNameSplit> splitServiceName(const std::string& hostName, bool allSplits) {
   std::vector<std::string> parts = splitAtDots(hostName);
   const size_t n = parts.size();
+  std::vector<ServiceNameSplit> splits;
   for (size_t i = 0; i + 3 < n; ++i) {
     std::string escaped = parts[0];
     for (size_t k = 1; k <= i; ++k) escaped += "." + parts[k];
-    std::string type = parts[i + 1] + "." + parts[i + 2];
-    if (auto address = resolveService(session, parts[i + 3], type, percentUnescape(escaped), escaped)) return address;
+    // The domain is the one part after the type; "local." ends with an empty part.
+    splits.push_back({parts[i + 3], parts[i + 1] + "." + parts[i + 2], percentUnescape(escaped), escaped});
     if (!allSplits) break;
   }
+  return splits;
+}
+
+std::optional<std::string> resolveServiceName(ZTSession* session, const std::string& hostName, bool allSplits) {
+  for (const ServiceNameSplit& s : splitServiceName(hostName, allSplits))
+    if (auto address = resolveService(session, s.domain, s.type, s.name, s.escapedName)) return address;
   return std::nullopt;
 }
 

@@ -28,6 +28,11 @@ constexpr const char* kModelTreeKey = "Qel2";
 
 PDECoreContext* contextOf(ZTSession* session) { return session ? session->Context : nullptr; }
 
+// Guards the contexts' file caches (the customisation file's and the driver settings' top
+// level): device workers read time-outs and the default community through them, and the first
+// reader, whichever thread it is on, fills them. Files are read outside the lock.
+std::mutex gFileCacheLock;
+
 cf::Ref<cf::Dictionary> readDictionary(const char* fixedPath) {
   cf::Ref<cf::Object> root = cf::plist::readFile(sys::resolve(fixedPath));
   return cf::Ref<cf::Dictionary>(cf::dyn<cf::Dictionary>(root));
@@ -338,9 +343,17 @@ uint32_t MyPPDModelGetEncryptionModelID(int32_t index) {
 
 cf::Ref<cf::Dictionary> MyPListCreateRootDictionary(const cf::String*, ZTSession* session) {
   PDECoreContext* ctx = contextOf(session);
-  if (ctx && ctx->mRootDictionary) return ctx->mRootDictionary;
+  if (ctx) {
+    std::lock_guard<std::mutex> lock(gFileCacheLock);
+    if (ctx->mRootDictionary) return ctx->mRootDictionary;
+  }
   cf::Ref<cf::Dictionary> root = readDictionary(kPDEPlist);  // read immutably: callers cannot change the cache
-  if (root && ctx) ctx->mRootDictionary = root;
+  if (root && ctx) {
+    std::lock_guard<std::mutex> lock(gFileCacheLock);
+    // A reader on another thread may have filled it meanwhile; everyone shares the first copy.
+    if (ctx->mRootDictionary) return ctx->mRootDictionary;
+    ctx->mRootDictionary = root;
+  }
   return root;
 }
 
@@ -359,7 +372,11 @@ cf::Ref<cf::Dictionary> MyEntryPListCreateCustomDictionaryArgument(const void* f
 }
 
 void MyPListReleaseRootTmpDictionary(ZTSession* session) {
-  if (PDECoreContext* ctx = contextOf(session)) ctx->mRootDictionary = nullptr;
+  PDECoreContext* ctx = contextOf(session);
+  if (!ctx) return;
+  cf::Ref<cf::Dictionary> released;  // let go outside the lock
+  std::lock_guard<std::mutex> lock(gFileCacheLock);
+  released = std::move(ctx->mRootDictionary);
 }
 
 bool PDECoreCheckPPDModel(PDECoreContext* context, ZTSession* session) {
@@ -377,7 +394,14 @@ bool PDECoreCheckPPDModel(PDECoreContext* context, ZTSession* session) {
 cf::Dictionary* PDECoreGetDriverSettings(ZTSession* session) {
   PDECoreContext* ctx = contextOf(session);
   if (!ctx) return nullptr;
-  if (!ctx->mDriverSettings) ctx->mDriverSettings = readDictionary(kDriverSettingsPlist);
+  {
+    std::lock_guard<std::mutex> lock(gFileCacheLock);
+    if (ctx->mDriverSettings) return ctx->mDriverSettings.get();
+  }
+  cf::Ref<cf::Dictionary> settings = readDictionary(kDriverSettingsPlist);
+  std::lock_guard<std::mutex> lock(gFileCacheLock);
+  // Kept for the context's life once set: the answer is borrowed.
+  if (!ctx->mDriverSettings) ctx->mDriverSettings = std::move(settings);
   return ctx->mDriverSettings.get();
 }
 

@@ -117,15 +117,20 @@ struct PDECoreContext {
   int32_t printHitType;
   uint8_t hitPrintButton;
   uint8_t hitSpecialButton;
-  // Written by device workers without a lock (see the device link).
+  // The address cache, shared by the device workers and the main thread: read and written only
+  // through the locked accessors of device/printer_address.h, never directly.
   int32_t connectionType;
   cf::Ref<cf::String> ipAddressString;
   int32_t mibModelCheckFlag;
   uint32_t userPlistTimeStamp;
   uint32_t adminPlistTimeStamp;
+  // The customisation file's top level, filled by the first reader on any thread
+  // (MyPListCreateRootDictionary) under the file-cache lock; device workers read time-outs
+  // through it.
   cf::Ref<cf::Dictionary> mRootDictionary;
   cf::Ref<cf::Dictionary> mConvertDictionary;
-  // The driver settings file's top level, read at the first ask (PDECoreGetDriverSettings).
+  // The driver settings file's top level, read at the first ask (PDECoreGetDriverSettings) under
+  // the same lock.
   cf::Ref<cf::Dictionary> mDriverSettings;
 };
 

@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <mutex>
+#include <thread>
+#include <vector>
 
 #include "../host/driver_root.h"
 #include "frame/core_context.h"
@@ -359,6 +362,38 @@ TEST(Customization, RootIsReadOncePerContext) {
   MyPListReleaseRootTmpDictionary(&s);
   EXPECT_FALSE(MyPListCreateRootDictionary(nullptr, &s));
   EXPECT_FALSE(PDECoreCheckPPDModel(&ctx, &s));
+}
+
+TEST(Customization, FirstReadersOnSeveralThreadsShareOneCopy) {
+  // Device workers may be the first to read the file caches while the main thread reads too.
+  zttest::DriverRoot root;
+  for (int round = 0; round < 20; ++round) {
+    PDECoreContext ctx{};
+    ZTSession s{};
+    s.Context = &ctx;
+    PDECoreInitializeContext(&ctx, cf::str("OrbitaPDE").get());
+    constexpr int kThreads = 6;
+    cf::Dictionary* roots[kThreads] = {};
+    cf::Dictionary* settings[kThreads] = {};
+    std::atomic<int> waiting{kThreads};
+    std::vector<std::thread> threads;
+    for (int i = 0; i < kThreads; ++i)
+      threads.emplace_back([&, i] {
+        waiting.fetch_sub(1);
+        while (waiting.load() > 0) {
+        }
+        roots[i] = MyPListCreateRootDictionary(nullptr, &s).get();
+        settings[i] = PDECoreGetDriverSettings(&s);
+      });
+    for (auto& t : threads) t.join();
+    ASSERT_TRUE(ctx.mRootDictionary);
+    ASSERT_TRUE(ctx.mDriverSettings);
+    for (int i = 0; i < kThreads; ++i) {
+      EXPECT_EQ(roots[i], ctx.mRootDictionary.get());
+      EXPECT_EQ(settings[i], ctx.mDriverSettings.get());
+    }
+    MyPListReleaseRootTmpDictionary(&s);
+  }
 }
 
 TEST(Customization, UnreadableOrWrongRootReadsAsAbsent) {
