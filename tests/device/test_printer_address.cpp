@@ -65,7 +65,7 @@ TEST(NetLocation, ResolvesTheHostPart) {
       {"127.0.0.1", "127.0.0.1"},
       {"127.0.0.1:515", "127.0.0.1"},
       {"localhost", "127.0.0.1"},
-      {"no-such-host.invalid", nullptr},
+      {"no-such-host..invalid", nullptr},
       {"", nullptr},
       {":515", nullptr},
   };
@@ -103,7 +103,7 @@ TEST_F(AddressTest, LpdQueueGivesItsNetworkLocation) {
 }
 
 TEST_F(AddressTest, QueuesWithoutAnAddress) {
-  for (const char* uri : {"socket://192.0.2.20", "usb://ORBITA/71K-3", "lpd://no-such-host.invalid/q"}) {
+  for (const char* uri : {"socket://192.0.2.20", "usb://ORBITA/71K-3", "lpd://no-such-host..invalid/q"}) {
     SCOPED_TRACE(uri);
     TearDown();
     SetUp();
@@ -136,9 +136,9 @@ TEST_F(AddressTest, UnresolvedDnsSdQueueDependsOnWakeOnLan) {
 TEST_F(AddressTest, CachedAddressIsCheckedAlone) {
   openAt("lpd://192.0.2.20/queue");
   PDECoreSetConnectionType(core(), kConnectionLPD);
-  PDECoreSetIPAddress(core(), cf::str("no-such-host.invalid").get());
+  PDECoreSetIPAddress(core(), cf::str("no-such-host..invalid").get());
   EXPECT_EQ(PDECoreCheckIPAddress(session()), 0);
-  EXPECT_EQ(PDECoreCopyIPAddress(core())->utf8(), "no-such-host.invalid");  // not looked up again
+  EXPECT_EQ(PDECoreCopyIPAddress(core())->utf8(), "no-such-host..invalid");  // not looked up again
   PDECoreSetIPAddress(core(), nullptr);
   EXPECT_EQ(PDECoreCheckIPAddress(session()), 1);
   EXPECT_EQ(PDECoreCopyIPAddress(core())->utf8(), "192.0.2.20");

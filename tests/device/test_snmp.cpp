@@ -212,7 +212,7 @@ TEST_F(SnmpTest, ArgumentVectorErrors) {
   EXPECT_EQ(run({"snmpget", "-Os", "-c", "public", "-v", "1", peer, kModelOID}), 0);
   EXPECT_EQ(run({"snmpget", "-Os", "-c", "public", "-v", "1", peer}), kMibParamErr);  // no OID
   EXPECT_EQ(run({"snmpget", "-v", "9", peer, kModelOID}), kMibParamErr);
-  EXPECT_EQ(run({"snmpget", "-c", "public", "-v", "1", "no-such-host.invalid", kModelOID}), kMibTimeoutErr);
+  EXPECT_EQ(run({"snmpget", "-c", "public", "-v", "1", "no-such-host..invalid", kModelOID}), kMibTimeoutErr);
 }
 
 TEST_F(SnmpTest, ModelCheck) {

@@ -41,7 +41,8 @@ TEST(DnsSd, ResolutionFailsCleanlyWithoutAnAnswer) {
 TEST(Resolver, DottedAddressesAndNames) {
   EXPECT_EQ(net::lookupIPv4("127.0.0.1").value_or(""), "127.0.0.1");
   EXPECT_EQ(net::lookupIPv4("localhost").value_or(""), "127.0.0.1");
-  EXPECT_FALSE(net::lookupIPv4("no-such-host.invalid"));
+  // A name the resolver refuses without asking a name server: tests send nothing off the machine.
+  EXPECT_FALSE(net::lookupIPv4("no-such-host..invalid"));
   EXPECT_FALSE(net::lookupIPv4(""));
   sockaddr_storage s{};
   auto* in = reinterpret_cast<sockaddr_in*>(&s);
