@@ -23,7 +23,6 @@ Obj A(std::vector<Obj> items) {
   return cf::Array::create(std::move(v));
 }
 Obj D(cf::Dictionary::Map m) { return cf::Dictionary::create(std::move(m)); }
-cf::Dictionary* asDict(const Obj& o) { return cf::dyn<cf::Dictionary>(o.get()); }
 
 Obj cond(const char* name, const char* item, int64_t value, const char* op) {
   return D({{"FeatureName", S(name)}, {"FeatureItem", S(item)}, {"FeatureValue", N(value)}, {"wNextOp", S(op)}});
@@ -162,7 +161,7 @@ TEST(CstTable, NumOptStaysWithinTheStoredEntries) {
     EXPECT_EQ(rec->NumOpt, c.expect);
     EXPECT_EQ(rec->lpOpt != nullptr, c.hasOptions);
     // Whatever the count says, it never reaches past the table's option entries.
-    if (rec->lpOpt && rec->NumOpt > 0) EXPECT_LE(rec->lpOpt + rec->NumOpt, t->Option + t->NumOption);
+    if (rec->lpOpt && rec->NumOpt > 0) { EXPECT_LE(rec->lpOpt + rec->NumOpt, t->Option + t->NumOption); }
   }
 }
 

@@ -197,7 +197,7 @@ TEST_F(PPDConstraints, CheckBoxesFlipAndEndDisabled) {
     EXPECT_EQ(box->state(), c.expectState);
     EXPECT_EQ(changed, c.expectChanged);
     EXPECT_FALSE(PDEControlDataIsEnabled(r));
-    if (c.expectChanged) EXPECT_EQ(ticket("StapleSet"), c.expectState ? "True" : "False");
+    if (c.expectChanged) { EXPECT_EQ(ticket("StapleSet"), c.expectState ? "True" : "False"); }
   }
 }
 

@@ -154,7 +154,7 @@ TEST_F(AddressTest, CacheIsSafeAcrossThreads) {
   });
   for (int i = 0; i < 2000; ++i) {
     cf::Ref<cf::String> a = PDECoreCopyIPAddress(core());
-    if (a) EXPECT_TRUE(a->hasPrefix("10.0.0.") || a->equals("192.0.2.20"));
+    if (a) { EXPECT_TRUE(a->hasPrefix("10.0.0.") || a->equals("192.0.2.20")); }
     (void)PDECoreGetConnectionType(core());
   }
   writer.join();

@@ -194,7 +194,7 @@ TEST_F(TimeoutTest, SleepModeRecordWithoutUsableEntry) {
     EXPECT_EQ(r->enable, c.enable);
     EXPECT_EQ(r->count, c.count);
     EXPECT_EQ(r->sleepTime, 500u);
-    if (c.count == kSnmpSleepModeItemMax) EXPECT_EQ(r->items[14]->oid->utf8(), "1.3.6.1.2.1.1.14");
+    if (c.count == kSnmpSleepModeItemMax) { EXPECT_EQ(r->items[14]->oid->utf8(), "1.3.6.1.2.1.1.14"); }
   }
   EXPECT_EQ(CreateSnmpSleepModeStructArgument(nullptr), nullptr);
   ClearSnmpSleepModeStructArgument(nullptr);

@@ -275,7 +275,7 @@ TEST_F(ListWidgetsTest, TableRowsAreDisabledOneByOne) {
   for (const Case& c : {Case{0, true}, Case{1, false}, Case{2, true}, Case{-1, true}, Case{3, true}}) {
     SCOPED_TRACE(c.row);
     EXPECT_EQ(t.isEnabledRow(c.row), c.enabled ? 1 : 0);
-    if (c.row >= 0 && c.row < 3) EXPECT_EQ(t.preparedCellAtColumnRow(0, c.row)->isEnabled(), c.enabled);
+    if (c.row >= 0 && c.row < 3) { EXPECT_EQ(t.preparedCellAtColumnRow(0, c.row)->isEnabled(), c.enabled); }
   }
   // Another number of rows: the flags are made anew, every row enabled.
   rows.count = 4;

@@ -76,7 +76,7 @@ TEST_F(AlertTest, TypesButtonsAndAnswers) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     log_.shown.clear();
-    if (*c.script) ASSERT_TRUE(script().enqueue(c.script));
+    if (*c.script) { ASSERT_TRUE(script().enqueue(c.script)); }
     int32_t answer = MyShowAlertArgument(c.type, cf::str("Title").get(), cf::str("100% of %@ %s").get(), c.buttons,
                                          false, cf::str("OK").get(), cf::str("Cancel").get(), cf::str("More").get(), 0,
                                          nullptr);

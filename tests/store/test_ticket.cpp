@@ -219,7 +219,7 @@ TEST_F(TicketTest, PiecesEndOnCharacterBoundaries) {
     ASSERT_GE(pieces.size(), 2u) << c.what;
     for (size_t i = 0; i < pieces.size(); ++i) {
       EXPECT_LE(pieces[i].size(), 255u) << c.what;
-      if (i + 1 < pieces.size()) EXPECT_GE(pieces[i].size(), 252u) << c.what << ": cut short";
+      if (i + 1 < pieces.size()) { EXPECT_GE(pieces[i].size(), 252u) << c.what << ": cut short"; }
       EXPECT_TRUE(cf::isValidUTF8(pieces[i])) << c.what << " piece " << i + 1;
       joined += pieces[i];
     }
