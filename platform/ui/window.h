@@ -121,6 +121,8 @@ class Window : public Responder {
   virtual void close();
 
   Button* standardWindowButton(WindowButton b) const;
+  bool showsResizeIndicator() const { return showsResize_; }
+  void setShowsResizeIndicator(bool show) { showsResize_ = show; }
 
   // Keyboard focus. Changing it ends the current field's editing first (which may refuse).
   Responder* firstResponder() const { return firstResponder_; }
@@ -174,6 +176,7 @@ class Window : public Responder {
   Window* sheetParent_ = nullptr;
   std::function<void(int64_t)> sheetCompletion_;
   cf::Ref<Button> titleButtons_[5];
+  bool showsResize_ = true;
 };
 
 }  // namespace ui
