@@ -3,6 +3,7 @@
 // into ICONDIR/pv/... (default: the Icons folder beside PICTDIR). Every layer shares one square canvas,
 // since the preview stretches each layer over the whole view: the background, an upright ("V")
 // or turned ("H") sheet, the printed pages on it, and the finishing marks around its edges.
+// The device dialog's printer picture layers and the version logo go to PICTDIR/dv.
 #include <tiffio.h>
 // libicns's header has no C++ guards.
 extern "C" {
@@ -760,6 +761,173 @@ int makeIcons(const std::string& iconDir) {
   return count;
 }
 
+// ---- the device picture (PICTDIR/dv) and the version logo (PICTDIR/dv/ver)
+//
+// The device dialog stretches every layer over its picture, so all layers share one 4:3 canvas
+// and each unit is drawn where it sits on the machine: the body in the middle, the paper feed
+// unit under it, the large-capacity tray on its right, the finisher on its left with the punch
+// unit where the paper enters it, the fold unit in the body's front and the output trays where
+// the sheets come out.
+
+constexpr int kDeviceWidth = 240, kDeviceHeight = 180;
+int deviceWritten = 0;
+
+const Color kCase{0.93, 0.93, 0.91, 1};
+const Color kPanel{0.78, 0.8, 0.84, 1};
+const Color kShadow{0.45, 0.47, 0.52, 1};
+
+void unitBox(gfx::BitmapContext& c, Rect r, Color fill = kCase) {
+  cairo_t* cr = c.cairo();
+  roundRect(cr, r, 3);
+  setColor(cr, fill);
+  cairo_fill_preserve(cr);
+  setColor(cr, kShadow);
+  cairo_set_line_width(cr, 1.5);
+  cairo_stroke(cr);
+}
+
+// A paper drawer: its front with a handle.
+void drawer(gfx::BitmapContext& c, Rect r) {
+  c.strokeRect(r, kShadow, 1);
+  c.fill({r.x + r.width / 2 - 8, r.y + r.height / 2 - 1.5, 16, 3}, kShadow);
+}
+
+// An output tray sticking out from x0 to x1 at height y, with a sheet on it.
+void outTray(gfx::BitmapContext& c, double x0, double x1, double y, Color accent = kAccent) {
+  cairo_t* cr = c.cairo();
+  const double l = std::min(x0, x1), w = std::fabs(x1 - x0);
+  c.fill({l + 2, y - 5, w - 4, 3}, Color::white());
+  c.strokeRect({l + 2, y - 5, w - 4, 3}, kShadow, 0.8);
+  setColor(cr, accent);
+  cairo_set_line_width(cr, 3);
+  cairo_set_line_cap(cr, CAIRO_LINE_CAP_ROUND);
+  cairo_move_to(cr, x0, y);
+  cairo_line_to(cr, x1, y - 3);
+  cairo_stroke(cr);
+}
+
+using DeviceDraw = void (*)(gfx::BitmapContext&);
+
+void drawBody(gfx::BitmapContext& c) {
+  unitBox(c, {86, 18, 92, 12}, kPanel);          // document feeder
+  unitBox(c, {82, 30, 100, 16});                 // scanner
+  c.fill({150, 33, 26, 8}, {0.25, 0.3, 0.4, 1});  // control panel
+  unitBox(c, {82, 46, 100, 86});                 // print engine
+  c.fill({88, 50, 88, 18}, {0.84, 0.85, 0.87, 1});  // output space under the scanner
+  drawer(c, {88, 96, 88, 14});
+  drawer(c, {88, 112, 88, 14});
+  c.fill({84, 132, 96, 4}, kShadow);              // plinth
+}
+
+void drawPaperFeedUnit(gfx::BitmapContext& c) {
+  unitBox(c, {82, 134, 100, 38});
+  drawer(c, {88, 138, 88, 14});
+  drawer(c, {88, 155, 88, 14});
+}
+
+void drawLct(gfx::BitmapContext& c) {
+  unitBox(c, {182, 96, 44, 76});
+  c.fill({188, 104, 32, 20}, Color::white());
+  c.strokeRect({188, 104, 32, 20}, kShadow, 0.8);
+  c.fill({200, 140, 8, 3}, kShadow);
+}
+
+void finisherCase(gfx::BitmapContext& c, Rect r) {
+  unitBox(c, r);
+  c.strokeRect({r.x + 5, r.y + 8, r.width - 10, 24}, kShadow, 0.8);
+}
+
+void drawFinisherInner(gfx::BitmapContext& c) {
+  unitBox(c, {100, 52, 64, 12}, kPanel);
+  c.fill({106, 57, 16, 2}, kShadow);  // stapler head
+}
+
+void drawFinisherStaple(gfx::BitmapContext& c) { finisherCase(c, {30, 40, 52, 132}); }
+
+void drawFinisherBooklet(gfx::BitmapContext& c) {
+  finisherCase(c, {24, 40, 58, 132});
+  c.strokeRect({30, 120, 46, 40}, kShadow, 0.8);  // saddle stitcher
+  c.fill({30, 139.6, 46, 0.8}, kShadow);
+}
+
+void drawPunchUnit(gfx::BitmapContext& c) {
+  unitBox(c, {76, 52, 12, 16}, kPanel);
+  for (double y : {56.0, 62.0}) {
+    cairo_arc(c.cairo(), 82, y, 1.5, 0, 2 * M_PI);
+    setColor(c.cairo(), kShadow);
+    cairo_fill(c.cairo());
+  }
+}
+
+void drawFoldUnit(gfx::BitmapContext& c) {
+  unitBox(c, {88, 70, 36, 22}, kPanel);
+  cairo_t* cr = c.cairo();
+  setColor(cr, kAccent);
+  cairo_set_line_width(cr, 1.5);
+  cairo_move_to(cr, 96, 75);
+  cairo_line_to(cr, 116, 75);
+  cairo_line_to(cr, 96, 86);
+  cairo_line_to(cr, 116, 86);
+  cairo_stroke(cr);
+}
+
+void drawOutInner(gfx::BitmapContext& c) { outTray(c, 110, 170, 66); }
+void drawOutShift(gfx::BitmapContext& c) { outTray(c, 30, 6, 80); }
+void drawOutProof(gfx::BitmapContext& c) { outTray(c, 40, 20, 44, {0.2, 0.6, 0.35, 1}); }
+void drawOutBooklet(gfx::BitmapContext& c) { outTray(c, 24, 4, 150, {0.85, 0.5, 0.1, 1}); }
+void drawOutFold(gfx::BitmapContext& c) { outTray(c, 30, 10, 110, {0.6, 0.3, 0.75, 1}); }
+
+void drawLogo(gfx::BitmapContext& c) {
+  cairo_t* cr = c.cairo();
+  cairo_save(cr);
+  cairo_translate(cr, 40, 40);
+  cairo_scale(cr, 1, 0.45);
+  cairo_arc(cr, 0, 0, 28, 0, 2 * M_PI);
+  cairo_restore(cr);
+  setColor(cr, kAccent);
+  cairo_set_line_width(cr, 3);
+  cairo_stroke(cr);
+  cairo_arc(cr, 40, 40, 10, 0, 2 * M_PI);
+  setColor(cr, kInk);
+  cairo_fill(cr);
+  c.drawText("ORBITA", {78, 50}, 28, kInk, true);
+}
+
+void saveDevicePicture(const std::string& path, DeviceDraw draw, int width, int height) {
+  auto ctx = gfx::BitmapContext::create(width, height);
+  draw(*ctx);
+  std::filesystem::create_directories(std::filesystem::path(path).parent_path());
+  if (!gfx::writePNG(*ctx->makeImage(), path)) {
+    std::fprintf(stderr, "make_pictures: cannot write %s\n", path.c_str());
+    std::exit(1);
+  }
+  ++deviceWritten;
+}
+
+// The names the "PrinterInfo"/"Main" rules of the customisation file give the layers.
+void makeDevicePictures(const std::string& pictDir) {
+  const struct {
+    const char* name;
+    DeviceDraw draw;
+  } layers[] = {
+      {"body.png", drawBody},
+      {"paper_feed_unit.png", drawPaperFeedUnit},
+      {"lct.png", drawLct},
+      {"finisher_inner.png", drawFinisherInner},
+      {"finisher_staple.png", drawFinisherStaple},
+      {"finisher_booklet.png", drawFinisherBooklet},
+      {"punch_unit.png", drawPunchUnit},
+      {"fold_unit.png", drawFoldUnit},
+      {"out_inner.png", drawOutInner},
+      {"out_shift.png", drawOutShift},
+      {"out_proof.png", drawOutProof},
+      {"out_booklet.png", drawOutBooklet},
+      {"out_fold.png", drawOutFold},
+  };
+  for (const auto& l : layers) saveDevicePicture(pictDir + "/dv/" + l.name, l.draw, kDeviceWidth, kDeviceHeight);
+  saveDevicePicture(pictDir + "/dv/ver/logo.png", drawLogo, 220, 80);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -769,6 +937,8 @@ int main(int argc, char** argv) {
   }
   make(argv[1]);
   std::printf("make_pictures: %d pictures in %s/pv_tif\n", written, argv[1]);
+  makeDevicePictures(argv[1]);
+  std::printf("make_pictures: %d device pictures in %s/dv\n", deviceWritten, argv[1]);
   const std::string icons = argc == 3 ? argv[2] : std::string(argv[1]) + "/../Icons";
   std::printf("make_pictures: %d setting icons in %s/pv\n", makeIcons(icons), icons.c_str());
   return 0;

@@ -22,6 +22,7 @@ int previewCommand(const Args& args);
 int rulesCommand(const Args& args);
 int iconsCommand(const Args& args);
 int snmpCommand(const Args& args);
+int devicePictureCommand(const Args& args);
 
 // Finds "--name VALUE" in the arguments, removing both; empty when absent.
 std::string takeOption(Args& args, const std::string& name);

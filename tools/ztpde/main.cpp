@@ -48,6 +48,7 @@ const Entry kCommands[] = {
     {"icons", iconsCommand, "icons [--root DIR] [--queue NAME] [--settings FILE] [--bundle DIR] OUT.png"},
     {"rules", rulesCommand, "rules check FILE [--plugin NAME]"},
     {"snmp", snmpCommand, "snmp get [--root DIR] [--queue NAME] [--community C] OID"},
+    {"device-picture", devicePictureCommand, "device-picture [--root DIR] [--queue NAME] [--option KEY=VALUE]... [--ticket KEY=VALUE]... [--disabled] OUT.png"},
 };
 
 int usage() {
