@@ -328,6 +328,25 @@ cf::Ref<Image> loadImage(const std::string& path) {
   return loadImage(std::span(reinterpret_cast<const uint8_t*>(data.data()), data.size()));
 }
 
+std::vector<uint8_t> copySystemIconFamily(uint32_t creator, uint32_t type) {
+  auto code = [](uint32_t c) {
+    std::string s;
+    for (int shift = 24; shift >= 0; shift -= 8) {
+      char ch = char((c >> shift) & 0xFF);
+      // Only printable codes name a file; anything else could walk out of the folder.
+      if (ch < 0x21 || ch > 0x7E || ch == '/' || ch == '.') return std::string();
+      s += ch;
+    }
+    return s;
+  };
+  std::string c = code(creator), t = code(type);
+  if (c.empty() || t.empty()) return {};
+  std::string data;
+  if (!sys::readFile(sys::resolve("/System/Library/Icons") + "/" + c + "/" + t + ".icns", data, size_t(64) << 20))
+    return {};
+  return std::vector<uint8_t>(data.begin(), data.end());
+}
+
 bool encodePNG(const Image& image, std::vector<uint8_t>& out) {
   out.clear();
   cairo_surface_flush(image.surface());

@@ -77,6 +77,11 @@ class Image final : public cf::Object {
 cf::Ref<Image> loadImage(const std::string& path);
 cf::Ref<Image> loadImage(std::span<const uint8_t> bytes);
 
+// The operating system's icons: icon-family files "<creator>/<type>.icns" (four-character codes)
+// in "/System/Library/Icons" under the file-system root. The whole file, empty when missing.
+inline constexpr uint32_t kSystemIconCreator = 0x6D616373;  // 'macs'
+std::vector<uint8_t> copySystemIconFamily(uint32_t creator, uint32_t type);
+
 // PNG output. The file is replaced atomically; false on any failure.
 bool writePNG(const Image& image, const std::string& path);
 bool encodePNG(const Image& image, std::vector<uint8_t>& out);

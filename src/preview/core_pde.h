@@ -27,10 +27,10 @@ inline constexpr const char* kCoreDescriptionName = "Core";
 
 class CorePDE : public ui::Responder {
  public:
-  static constexpr const char* kClassName = "CorePDE";  // registered with the framework suffix
+  static constexpr const char* kPlainClassName = "CorePDE";  // registered with the framework suffix
   CorePDE();
   ~CorePDE() override;  // dealloc: terminate to the main frame, then mDeallocOutlet
-  const char* className() const override { return kClassName; }
+  const char* className() const override;
 
   // The bundle whose resources hold "Core" (not retained); set it before the first view is asked.
   void setBundle(rt::Bundle* bundle) { bundle_ = bundle; }

@@ -86,11 +86,11 @@ enum MainFrameSubWindow : int32_t {
 
 class MainFrame : public ui::View {
  public:
-  static constexpr const char* kClassName = "MainFrame";  // registered with the framework suffix
+  static constexpr const char* kPlainClassName = "MainFrame";  // registered with the framework suffix
   MainFrame();
   explicit MainFrame(ui::Rect frame);  // initWithFrame:
   ~MainFrame() override;
-  const char* className() const override { return kClassName; }
+  const char* className() const override;
 
   void initDetailView();
   // Types 0 to 6 (MainFrameSubWindow); any other type is ignored. Not retained.
