@@ -13,6 +13,7 @@
 #include "graphics/image.h"
 #include "ppd/ppd_lookup.h"
 #include "ppd/ppd_writers.h"
+#include "preview/main_frame.h"
 #include "preview/paper_view.h"
 #include "printcore/pm.h"
 #include "store/print_settings.h"
@@ -211,8 +212,8 @@ int32_t DeviceViewDrawImage(DeviceViewInfoBlock* block) {
   MakeImageArray(block);
   ui::View* view = PDEControlDataControl(PDEControlDataGetByID(block->CTLtableRef, kDeviceViewPictureID));
   if (!view) return 0;
-  // The composed picture already is the toolkit's image type; no conversion is needed.
-  cf::Ref<gfx::Image> picture = GetDevicePictureImage(block, !view->isEnabled(), view->bounds());
+  cf::Ref<gfx::Image> composed = GetDevicePictureImage(block, !view->isEnabled(), view->bounds());
+  cf::Ref<gfx::Image> picture = CreateNSImageFromCGImage(composed.get());
   if (!picture) return 0;
   if (auto* imageView = dynamic_cast<ui::ImageView*>(view)) imageView->setImage(picture.get());
   return 0;
