@@ -21,6 +21,7 @@ int pagesCommand(const Args& args);
 int previewCommand(const Args& args);
 int rulesCommand(const Args& args);
 int iconsCommand(const Args& args);
+int frameCommand(const Args& args);
 int snmpCommand(const Args& args);
 int devicePictureCommand(const Args& args);
 

@@ -46,6 +46,7 @@ const Entry kCommands[] = {
     {"pages", pagesCommand, "pages TEXT [--type chapter|pagenum|pagenum2] [--max N] [--bundle DIR]"},
     {"preview", previewCommand, "preview [--root DIR] [--queue NAME] [--settings FILE] [--orientation 1-4] [--size WxH] OUT.png"},
     {"icons", iconsCommand, "icons [--root DIR] [--queue NAME] [--settings FILE] [--bundle DIR] OUT.png"},
+    {"frame", frameCommand, "frame [--root DIR] [--queue NAME] [--settings FILE] [--bundle DIR] [--inactive] OUT.png"},
     {"rules", rulesCommand, "rules check FILE [--plugin NAME]"},
     {"snmp", snmpCommand, "snmp get [--root DIR] [--queue NAME] [--community C] OID"},
     {"device-picture", devicePictureCommand, "device-picture [--root DIR] [--queue NAME] [--option KEY=VALUE]... [--ticket KEY=VALUE]... [--disabled] OUT.png"},
