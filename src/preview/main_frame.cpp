@@ -122,10 +122,7 @@ void MainFrame::terminate() {
   CTblRelease(&mCTLtableRef);
   if (mPaperViewInfo) (void)PaperViewFinalize(mPaperViewInfo);
   IconViewReleaseTable(&mIconTable);
-  if (mArrowButton) {
-    mArrowButton->removeFromSuperview();
-    mArrowButton = nullptr;
-  }
+  mArrowButton = nullptr;  // the preview group keeps showing it
 }
 
 void MainFrame::initialize(PluginData* pluginData, CTbl** outTable) {
