@@ -288,7 +288,7 @@ TEST_F(SubWindow, TextCheckOfUnicodeFields) {
     std::optional<bool> answer = window_->SpValidateEdit(c.id, c.withLabel ? label.get() : nullptr, cancel.get());
     ASSERT_TRUE(answer);
     EXPECT_EQ(*answer, c.answer);
-    if (c.after) EXPECT_EQ(field->stringValue()->utf8(), c.after);
+    if (c.after) { EXPECT_EQ(field->stringValue()->utf8(), c.after); }
     EXPECT_EQ(window_->attachedSheet() != nullptr, c.alert);
   }
   // The sheet made the window the application's delegate until it ends.

@@ -321,7 +321,7 @@ TEST_F(MainFrameTest, DetailViewFirstOpensAsTheSectionSays) {
     EXPECT_FALSE(frame->oCoCustViewGroup->isHidden());
     EXPECT_TRUE(frame->oCoPaprViewGroup->isHidden());
     EXPECT_EQ(frame->DetailView, detail.get());
-    if (detailFirst) EXPECT_EQ(detail->superview(), frame->oCoCustViewGroup);
+    if (detailFirst) { EXPECT_EQ(detail->superview(), frame->oCoCustViewGroup); }
     // While the detail view shows, refreshing reloads it and drawing leaves the preview alone.
     int before = detail->reloads;
     frame->UIUpdate();
@@ -422,7 +422,7 @@ TEST_F(MainFrameTest, RendersThePanel) {
   auto image = render(frame);
   ASSERT_TRUE(image);
   const char* out = std::getenv("ZT_MAIN_FRAME_PNG");
-  if (out) EXPECT_TRUE(gfx::writePNG(*image, out));
+  if (out) { EXPECT_TRUE(gfx::writePNG(*image, out)); }
 }
 
 // ---- image functions
