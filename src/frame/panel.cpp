@@ -151,8 +151,6 @@ ZTPlugin* ZTPlugin::initWithCallback(pc::PDEPluginCallback* callback, rt::Bundle
 
   if (coreViewName)
     mmCorePaneObj = rt::Registry::shared().instantiateAs<CorePDE>(coreViewName->utf8());
-  // The core pane object loads the framework's description from the bundle's resources.
-  if (mmCorePaneObj) mmCorePaneObj->setBundle(bundle);
   if (mmCorePaneObj) mmCorePaneObj->setBundle(bundle);  // "Core" comes with the bundle's resources
 
   if (!mmNibLoadFlag) {

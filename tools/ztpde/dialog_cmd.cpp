@@ -1,0 +1,137 @@
+// ztpde dialog [--root DIR] [--queue NAME] [--bundle DIR] [--script ACTIONS] OUT.png: the
+// simulated host print dialog driving a dialog-extension bundle (default: the sample bundle of
+// this build) on a queue: the panel is shown, the scripted input applied, one polling interval
+// run, the panel hidden and saved; then the summary, the print check and the ticket keys the
+// panel wrote are printed, and the dialog's window is drawn to PNG.
+#include <cstdio>
+#include <filesystem>
+#include <map>
+#include <string>
+
+#include "cf/array.h"
+#include "cf/cf.h"
+#include "cf/dictionary.h"
+#include "cf/string.h"
+#include "command.h"
+#include "host/host_dialog.h"
+#include "host/panel_host.h"
+#include "host_open.h"
+#include "printcore/print_settings.h"
+#include "runtime/bundle.h"
+#include "ui/application.h"
+#include "ui/render.h"
+#include "ui/window.h"
+
+namespace ztpde {
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// The sample bundle next to the executable's folder (build/<dir>/bin -> build/<dir>/bundles).
+std::string sampleBundle() {
+  std::error_code ec;
+  fs::path exe = fs::read_symlink("/proc/self/exe", ec);
+  if (!ec) {
+    fs::path b = exe.parent_path().parent_path() / "bundles/Orbita.plugin";
+    if (fs::is_directory(b, ec)) return b.string();
+  }
+#ifdef ZT_ORBITA_BUNDLE
+  if (fs::is_directory(ZT_ORBITA_BUNDLE, ec)) return ZT_ORBITA_BUNDLE;
+#endif
+  return {};
+}
+
+std::string describe(const cf::Object* v) {
+  if (!v) return "<none>";
+  if (auto* s = cf::dyn<cf::String>(v)) return "\"" + s->utf8() + "\"";
+  if (auto* b = cf::dyn<cf::Boolean>(v)) return b->value() ? "true" : "false";
+  if (auto* n = cf::dyn<cf::Number>(v)) return std::to_string(n->doubleValue());
+  if (cf::dyn<cf::Dictionary>(v)) return "<dictionary>";
+  if (cf::dyn<cf::Array>(v)) return "<array>";
+  return "<value>";
+}
+
+// Every key of the settings with a printable form of its value.
+std::map<std::string, std::string> snapshot(const pc::PrintSettings& settings) {
+  std::map<std::string, std::string> out;
+  cf::Ref<cf::Array> keys = settings.copyKeys();
+  for (int64_t i = 0; keys && i < keys->count(); ++i)
+    if (auto* k = cf::dyn<cf::String>(keys->at(i))) out[k->utf8()] = describe(settings.value(k->utf8()));
+  return out;
+}
+
+}  // namespace
+
+int dialogCommand(const Args& argsIn) {
+  Args args = argsIn;
+  const char* usage = "usage: ztpde dialog [--root DIR] [--queue NAME] [--bundle DIR] [--script ACTIONS] OUT.png\n";
+  std::string bundlePath = takeOption(args, "--bundle");
+  std::string script = takeOption(args, "--script");
+  std::string error;
+  if (!applyRootOption(args, error)) {
+    std::fprintf(stderr, "ztpde: %s\n", error.c_str());
+    return 1;
+  }
+  std::string queue = takeOption(args, "--queue");
+  if (args.size() != 1 || args[0].starts_with("--")) {
+    std::fprintf(stderr, "%s", usage);
+    return 2;
+  }
+  if (bundlePath.empty()) bundlePath = sampleBundle();
+  if (bundlePath.empty()) {
+    std::fprintf(stderr, "ztpde: no sample bundle in this build; give --bundle DIR\n");
+    return 1;
+  }
+
+  ui::Application::shared().reset();
+  std::unique_ptr<host::Dialog> dialog = host::Dialog::open(queue, error);
+  if (!dialog) {
+    std::fprintf(stderr, "ztpde: %s\n", error.c_str());
+    return 1;
+  }
+  const std::map<std::string, std::string> before = snapshot(*dialog->printSettings());
+  std::unique_ptr<host::PanelHost> panel = host::PanelHost::open(*dialog, bundlePath, error);
+  if (!panel) {
+    std::fprintf(stderr, "ztpde: %s\n", error.c_str());
+    return 1;
+  }
+  if (!panel->show()) {
+    std::fprintf(stderr, "ztpde: the panel has no view\n");
+    return 1;
+  }
+  int status = 0;
+  if (!script.empty() && !panel->runScript(script, error)) {
+    std::fprintf(stderr, "ztpde: script: %s\n", error.c_str());
+    status = 1;
+  }
+  panel->tick();
+  // Drawn while shown, as the user last saw it.
+  bool drawn = ui::writeWindowPNG(panel->window(), args[0]);
+  panel->hide();
+  panel->save();
+
+  cf::Ref<cf::String> name = panel->panel().panelName();
+  std::printf("panel: %s (queue %s)\n", name ? name->utf8().c_str() : "<none>", dialog->queue().name.c_str());
+  if (cf::Ref<cf::Dictionary> summary = panel->summary()) {
+    std::printf("summary:\n");
+    if (auto* order = cf::dyn<cf::Array>(summary->get("Summary Display Order")))
+      for (int64_t i = 0; i < order->count(); ++i)
+        if (auto* k = cf::dyn<cf::String>(order->at(i)))
+          std::printf("  %s: %s\n", k->utf8().c_str(), describe(summary->get(k)).c_str());
+  }
+  std::printf("shouldPrint: %s\n", panel->shouldPrint() ? "true" : "false");
+  std::printf("ticket keys written:\n");
+  for (const auto& [key, value] : snapshot(*dialog->printSettings())) {
+    auto it = before.find(key);
+    if (it == before.end() || it->second != value) std::printf("  %s = %s\n", key.c_str(), value.c_str());
+  }
+  panel->close(false);
+  if (!drawn) {
+    std::fprintf(stderr, "ztpde: cannot write %s\n", args[0].c_str());
+    return 1;
+  }
+  return status;
+}
+
+}  // namespace ztpde
