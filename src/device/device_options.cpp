@@ -29,7 +29,7 @@ constexpr const char* kSysObjectID = "1.3.6.1.2.1.1.2.0";
 
 void copyKey(char* field, const char* text) {
   std::memset(field, 0, kMibKeywordSize);
-  if (text) std::strncpy(field, text, kMibKeywordSize - 1);
+  if (text) std::memcpy(field, text, strnlen(text, kMibKeywordSize - 1));
 }
 
 bool dialogTypeIs(const cf::Object* value, const char* type) {
