@@ -15,6 +15,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <cstdio>
 #include <string>
 #include <thread>
 #include <vector>
@@ -144,5 +145,25 @@ class SnmpAgent {
   int port_ = -1;
   pid_t pid_ = -1;
 };
+
+// The values every SNMP test serves: the sample printer's model name, a negative integer and an
+// object identifier, one of each value kind.
+inline constexpr const char* kModelOID = "1.3.6.1.2.1.25.3.2.1.3.1";
+inline constexpr const char* kIntOID = "1.3.6.1.4.1.32473.71.9.0";
+inline constexpr const char* kObjectOID = "1.3.6.1.2.1.1.2.0";
+
+// Starts the sample printer's agent for a whole test program; false (with a message on stderr)
+// when snmpd cannot be started.
+inline bool startSamplePrinterAgent(SnmpAgent& agent) {
+  SnmpAgent::isolateClients(agent.folder() + "/client");
+  std::string error;
+  bool started = agent.start("public",
+                             {{kModelOID, "octet_str", "\"Orbita 71K-3\""},
+                              {kIntOID, "integer", "-5"},
+                              {kObjectOID, "object_id", "1.3.6.1.4.1.9"}},
+                             error);
+  if (!started) std::fprintf(stderr, "snmpd: %s\n", error.c_str());
+  return started;
+}
 
 }  // namespace zttest

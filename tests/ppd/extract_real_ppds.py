@@ -25,8 +25,8 @@ CHUNK = 20000000  # the archive program's own decompression step
 
 def load_index(program):
     loader = importlib.machinery.SourceFileLoader("openprinting_ppds_archive", program)
-    spec = importlib.util.spec_from_loader(loader.name, loader)
-    module = importlib.util.module_from_spec(spec)
+    module_spec = importlib.util.spec_from_loader(loader.name, loader)
+    module = importlib.util.module_from_spec(module_spec)
     loader.exec_module(module)
     return module.load()
 

@@ -18,22 +18,15 @@ namespace {
 
 using zttest::SnmpAgent;
 
-constexpr const char* kModelOID = "1.3.6.1.2.1.25.3.2.1.3.1";
-constexpr const char* kIntOID = "1.3.6.1.4.1.32473.71.9.0";
-constexpr const char* kObjectOID = "1.3.6.1.2.1.1.2.0";
+using zttest::kIntOID;
+using zttest::kModelOID;
+using zttest::kObjectOID;
 
 class SnmpCommand : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
     agent_ = new SnmpAgent;
-    SnmpAgent::isolateClients(agent_->folder() + "/client");
-    std::string error;
-    started_ = agent_->start("public",
-                             {{kModelOID, "octet_str", "\"Orbita 71K-3\""},
-                              {kIntOID, "integer", "-5"},
-                              {kObjectOID, "object_id", "1.3.6.1.4.1.9"}},
-                             error);
-    if (!started_) std::fprintf(stderr, "snmpd: %s\n", error.c_str());
+    started_ = zttest::startSamplePrinterAgent(*agent_);
   }
   static void TearDownTestSuite() {
     delete agent_;
