@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # The main job on the sample driver: what the dialog learns from each queue, the PPD options it
 # binds, typed-text and page-number checks, the rule file, the ticket, secret fields, the sheet
-# preview and the dialog rendered to pictures.
+# preview, the dialog rendered to pictures, and the sample bundle driven by the sample host print
+# dialog.
 set -euo pipefail
 build=$1; shift
 top=$(cd "$(dirname "$0")/.." && pwd)
@@ -56,3 +57,9 @@ echo "picture: $out/preview.png"
 step "The dialog, driven by scripted input"
 "$ztpde" ui-demo "$out/dialog.png"
 echo "picture: $out/dialog.png"
+
+step "The sample host print dialog driving the sample bundle: two-sided, then saved and checked for printing"
+# The panel's per-user preferences go to the demo's folder, not the user's own.
+ZT_USER_PREFERENCES_DIR="$out/prefs" "$ztpde" dialog --root "$root" --queue Orbita_71K_3 \
+  --script 'choose Duplex 1; choose MediaType 1' "$out/print-dialog.png"
+echo "picture: $out/print-dialog.png"
