@@ -16,12 +16,15 @@
 #include "frame/panel.h"
 #include "frame/pane_view.h"
 #include "frame_fixture.h"
+#include "ppd/ppd_writers.h"
 #include "preview/core_pde.h"
 #include "printcore/page_format.h"
 #include "printcore/pm.h"
 #include "printcore/print_settings.h"
 #include "runtime/class_registry.h"
 #include "runtime/ui_classes.h"
+#include "ui/application.h"
+#include "ui/scripted_input.h"
 #include "ui/popup_button.h"
 #include "ui/run_loop.h"
 
@@ -195,6 +198,17 @@ TEST_F(PanelLifecycle, AConflictInAPaneRefusesPrintingAndKeepsTheFlagFalse) {
   panel_->pane->conflict = 0;
   EXPECT_TRUE(panel_->shouldPrint());
   EXPECT_EQ(setting(kZTShouldPrintAllPDEKey), "True");
+}
+
+TEST_F(PanelLifecycle, AnUnsupportedPaperShowsTheAlertOnceAndRefusesPrinting) {
+  ASSERT_NO_FATAL_FAILURE(make());
+  ASSERT_EQ(PDECustomSetJobTicketPPDDict(panel_->SpZTSession(), cf::String::create("SupportPageSize").get(),
+                                         cf::String::create("OtherPSize").get()),
+            0);
+  ASSERT_TRUE(script().enqueue("answer 1"));
+  EXPECT_FALSE(panel_->shouldPrint());
+  EXPECT_TRUE(script().empty());  // the one alert took the answer
+  EXPECT_EQ(setting(kZTShouldPrintAllPDEKey), "False");
 }
 
 }  // namespace
