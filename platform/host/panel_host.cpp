@@ -82,6 +82,12 @@ cf::Ref<cf::Dictionary> PanelHost::summary() { return closed_ ? nullptr : panel_
 
 bool PanelHost::shouldPrint() { return !closed_ && panel_->shouldPrint(); }
 
+void PanelHost::optionChanged(std::string_view keyword, std::string_view choice) {
+  if (closed_) return;
+  cf::Ref<cf::String> k = cf::String::create(keyword), c = cf::String::create(choice);
+  panel_->PPDOptionKeyValueDidChange(k.get(), c.get());
+}
+
 void PanelHost::close(bool userCanceled) {
   if (closed_) return;
   closed_ = true;

@@ -50,6 +50,8 @@ class PanelHost {
   bool restore();
   cf::Ref<cf::Dictionary> summary();
   bool shouldPrint();
+  // Another panel of the dialog changed a PPD option: the dialog tells this one.
+  void optionChanged(std::string_view keyword, std::string_view choice);
   // The user closed the dialog (cancelled or not); the panel is released. Once.
   void close(bool userCanceled);
 

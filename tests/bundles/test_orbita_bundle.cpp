@@ -82,6 +82,25 @@ TEST_F(OrbitaBundle, ScriptedChoicesReachTheTicketAndTheSummary) {
   EXPECT_NE(setting("jp.zt-ORBITA.printers.loginName"), "<none>");
 }
 
+TEST_F(OrbitaBundle, APresetInTheTicketReachesThePaneOnRestore) {
+  ASSERT_TRUE(host_->show());
+  dialog_->printSettings()->setValue("ZTDuplex", cf::String::create("Booklet"));
+  dialog_->printSettings()->setValue("MediaType", cf::String::create("Recycled"));
+  EXPECT_TRUE(host_->restore());
+  cf::Ref<cf::Dictionary> summary = host_->summary();
+  ASSERT_TRUE(summary);
+  auto text = [&](const char* key) {
+    auto* s = cf::dyn<cf::String>(summary->get(key));
+    return s ? s->utf8() : "<none>";
+  };
+  EXPECT_EQ(text("Print Type"), "Booklet");
+  EXPECT_EQ(text("Paper Type"), "Recycled");
+  // Another panel's change of an option the pane shows.
+  host_->optionChanged("ZTDuplex", "Single");
+  EXPECT_TRUE(host_->save());
+  EXPECT_EQ(setting("ZTDuplex"), "Single");
+}
+
 TEST_F(OrbitaBundle, AScriptNamingNoControlFails) {
   ASSERT_TRUE(host_->show());
   std::string error;
