@@ -453,8 +453,13 @@ int32_t DeviceViewRefreshOptionInfo(DeviceViewInfoBlock* block, int32_t mode, Mi
     message = dateMessage(coreText(session, "SetteingMatchDate").get(), date.get());
   }
 
-  if (PDEControlData* text = PDEControlDataGetByID(block->CTLtableRef, kDeviceViewMessageTextID))
-    PDEControlDataSetStringValue(text, message ? message.get() : cf::str("").get());
+  if (CTbl* table = block->CTLtableRef) {
+    cf::Ref<cf::String> shown = message ? message : cf::str("");
+    onMainThread([table, shown] {
+      if (PDEControlData* text = PDEControlDataGetByID(table, kDeviceViewMessageTextID))
+        PDEControlDataSetStringValue(text, shown.get());
+    });
+  }
   if (mode == 0) WriteUserPlistDictionaryArgument(session, prefs.get());
   return 0;
 }

@@ -1,0 +1,272 @@
+#include "devdlg/device_dialogs.h"
+
+#include <gtest/gtest.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "controls/control_table.h"
+#include "device_fixture.h"
+#include "graphics/image.h"
+#include "snmp_agent.h"
+#include "store/preferences.h"
+#include "ui/button.h"
+#include "ui/image_view.h"
+#include "ui/table_view.h"
+#include "ui/text_field.h"
+
+namespace {
+
+using zttest::kCustomize;
+using zttest::SnmpAgent;
+
+// The 71K-3 with a paper feed unit of two trays fitted (its PPD configures one).
+const std::vector<SnmpAgent::Value> kPrinter = {
+    {"1.3.6.1.2.1.25.3.2.1.3.1", "octet_str", "\"Orbita 71K-3\""},
+    {"1.3.6.1.2.1.1.2.0", "object_id", "1.3.6.1.4.1.32473.71"},
+    {"1.3.6.1.2.1.43.8.2.1.2.1.3", "integer", "3"},
+    {"1.3.6.1.2.1.43.8.2.1.2.1.4", "integer", "3"},
+};
+
+// A UDP port that takes requests and never answers.
+class SilentPort {
+ public:
+  SilentPort() {
+    fd_ = ::socket(AF_INET, SOCK_DGRAM, 0);
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    ::bind(fd_, reinterpret_cast<sockaddr*>(&a), sizeof a);
+    socklen_t n = sizeof a;
+    ::getsockname(fd_, reinterpret_cast<sockaddr*>(&a), &n);
+    port_ = ntohs(a.sin_port);
+  }
+  ~SilentPort() { ::close(fd_); }
+  int port() const { return port_; }
+
+ private:
+  int fd_ = -1;
+  int port_ = 0;
+};
+
+class DeviceDialogs : public zttest::DeviceTest {
+ protected:
+  static void SetUpTestSuite() {
+    agent_ = new SnmpAgent;
+    SnmpAgent::isolateClients(agent_->folder() + "/client");
+    std::string error;
+    started_ = agent_->start("public", kPrinter, error);
+    if (!started_) std::fprintf(stderr, "snmpd: %s\n", error.c_str());
+  }
+  static void TearDownTestSuite() { delete agent_; }
+  void SetUp() override {
+    DeviceTest::SetUp();
+    ASSERT_TRUE(started_);
+  }
+  void TearDown() override {
+    if (dev_) dev_->terminate();
+    if (wait_) wait_->terminate();
+    EXPECT_TRUE(ui::Application::shared().waitForWorkers(5));
+    if (ppd_) FreePPDReference(ppd_);
+    DeviceTest::TearDown();
+  }
+
+  template <class T>
+  T* add(ui::Window& w, cf::Ref<T> v, const char* id) {
+    v->setIdentifier(id);
+    w.contentView()->addSubview(v.get());
+    return v.get();
+  }
+
+  // The three dialogs with their controls, set up as the main frame does.
+  void makeDialogs(const std::string& uri, const char* queue = "Orbita_71K_3") {
+    openAt(uri, queue);
+    ASSERT_EQ(GetPPDReference(session(), &ppd_), 0);
+    wait_ = cf::make<zt::WaitingDlg>();
+    wait_->outTxtLabel = add(*wait_, cf::make<ui::TextField>(ui::Rect{10, 10, 300, 20}), "waitText");
+    wait_->outCancelButton = add(*wait_, cf::make<ui::Button>(ui::Rect{260, 60, 80, 24}, "Cancel"), "Cancel");
+    wait_->outCancelButton->setTarget(wait_.get());
+    wait_->outCancelButton->setAction("actEvent:");
+
+    ver_ = cf::make<zt::VersionDlg>();
+    ver_->oDevwVerLogoPict = add(*ver_, cf::make<ui::ImageView>(ui::Rect{10, 10, 64, 64}), "logo");
+    ver_->oDevwVerProductNameText = add(*ver_, cf::make<ui::TextField>(ui::Rect{80, 10, 300, 20}), "product");
+    ver_->oDevwVerPkgVersionNumberText = add(*ver_, cf::make<ui::TextField>(ui::Rect{80, 40, 300, 20}), "pkg");
+    ver_->oDevwVerPpdVersionNumberText = add(*ver_, cf::make<ui::TextField>(ui::Rect{80, 70, 300, 20}), "ppdv");
+    ver_->oDevwVerNotice2Text = add(*ver_, cf::make<ui::TextField>(ui::Rect{10, 100, 380, 20}), "notice2");
+    ver_->oDevwVerOkButton = add(*ver_, cf::make<ui::Button>(ui::Rect{300, 220, 80, 24}, "OK"), "verOK");
+    ver_->oDevwVerOkButton->setTarget(ver_.get());
+    ver_->oDevwVerOkButton->setAction("actEvent:");
+
+    dev_ = cf::make<zt::DeviceInfoDlg>();
+    auto& d = *dev_;
+    d.oDevwPrinterNameText = add(d, cf::make<ui::TextField>(ui::Rect{10, 10, 300, 20}), "name");
+    d.oDevwImagePict = add(d, cf::make<ui::ImageView>(ui::Rect{10, 40, 200, 150}), "pict");
+    table_ = add(d, cf::make<ui::TableView>(ui::Rect{220, 40, 290, 150}), "options");
+    table_->addTableColumn(cf::make<ui::TableColumn>("cate").get());
+    table_->addTableColumn(cf::make<ui::TableColumn>("opva").get());
+    d.oDevwOptDataBrowser = table_;
+    d.oDevwPapreSourceText = add(d, cf::make<ui::TextField>(ui::Rect{10, 200, 300, 20}), "source");
+    d.oDevwMsgAreaText = add(d, cf::make<ui::TextField>(ui::Rect{10, 300, 400, 20}), "message");
+    d.oDevwMsgAreaIcon = add(d, cf::make<ui::ImageView>(ui::Rect{420, 300, 20, 20}), "icon");
+    const std::pair<ui::Button* zt::DeviceInfoDlg::*, const char*> buttons[] = {
+        {&zt::DeviceInfoDlg::oDevwOptionInfoButton, "acquire"}, {&zt::DeviceInfoDlg::oDevwAcquireInfoButton, "settings"},
+        {&zt::DeviceInfoDlg::oDevwWakeOnLanButton, "wol"},      {&zt::DeviceInfoDlg::oDevwAdvancedSettingButton, "advanced"},
+        {&zt::DeviceInfoDlg::oDevwVersionButton, "version"},    {&zt::DeviceInfoDlg::oDevwOKButton, "ok"},
+    };
+    for (const auto& [field, id] : buttons) {
+      d.*field = add(d, cf::make<ui::Button>(ui::Rect{10, 400, 80, 24}, id), id);
+      (d.*field)->setTarget(dev_.get());
+      (d.*field)->setAction("actEvent:");
+    }
+
+    PluginData data{};
+    data.PPD = ppd_;
+    data.ZTSession = session();
+    data.PluginBundle = bundle_.get();
+    ASSERT_TRUE(d.initialize(&data));
+    d.SetSubWindow(ver_.get(), zt::kSubWindowVersion);
+    d.SetSubWindow(wait_.get(), zt::kSubWindowWaiting);
+    wait_->initWindow(session());
+  }
+
+  // Opens the dialog; `during` runs inside its modal run, then OK closes it.
+  void runDialog(std::function<void()> during = {}) {
+    auto* d = dev_.get();
+    ui::Application::shared().performOnMainThread(
+        [d, during] {
+          if (during) during();
+          d->actEvent(d->oDevwOKButton);
+        },
+        ui::kModalPanelMode);
+    ASSERT_TRUE(d->WindowOpen(nullptr, nullptr));
+  }
+
+  std::vector<std::string> rows() {
+    std::vector<std::string> out;
+    for (int64_t r = 0; r < dev_->numberOfRowsInTableView(table_); ++r) {
+      auto cell = [&](const char* column) {
+        ui::TableColumn c{column};
+        cf::Ref<cf::Object> v = dev_->tableViewObjectValueForTableColumnRow(table_, &c, r);
+        auto* s = cf::dyn<cf::String>(v.get());
+        return s ? s->utf8() : std::string("?");
+      };
+      const auto& row = dev_->mDeviceInfo.pOptData[static_cast<size_t>(r)];
+      out.push_back(cell("cate") + "=" + cell("opva") + (row.value ? "" : " (not acquired)"));
+    }
+    return out;
+  }
+  std::string message() const { return dev_->oDevwMsgAreaText->stringValue()->utf8(); }
+  cf::Dictionary* saved() {
+    prefs_dict_ = CreateUserPListDictionaryArgument(session());
+    return prefs_dict_ ? prefs_dict_->getAs<cf::Dictionary>("InstallableOptions") : nullptr;
+  }
+  static std::string uriOf(const SnmpAgent& a) { return "lpd://" + a.address() + "/q"; }
+
+  static inline SnmpAgent* agent_ = nullptr;
+  static inline bool started_ = false;
+  ppd_file_t* ppd_ = nullptr;
+  cf::Ref<zt::DeviceInfoDlg> dev_;
+  cf::Ref<zt::WaitingDlg> wait_;
+  cf::Ref<zt::VersionDlg> ver_;
+  ui::TableView* table_ = nullptr;
+  cf::Ref<cf::MutableDictionary> prefs_dict_;
+};
+
+TEST_F(DeviceDialogs, AcquiresOnAWorkerAndReopeningRestoresWithoutThePrinter) {
+  makeDialogs(uriOf(*agent_));
+  std::vector<std::string> before, during;
+  bool acquireEnabled = false, sheetShown = false;
+  runDialog([&] {
+    before = rows();
+    acquireEnabled = dev_->oDevwOptionInfoButton->isEnabled();
+    ui::Application::shared().performOnMainThread([&] { sheetShown = wait_->isSheet(); }, ui::kModalPanelMode);
+    dev_->actEvent(dev_->oDevwOptionInfoButton);
+  });
+  EXPECT_TRUE(acquireEnabled);
+  EXPECT_TRUE(sheetShown);
+  EXPECT_FALSE(wait_->isVisible());
+  EXPECT_EQ(dev_->mCancel.load(), zt::kDeviceWorkerFinished);
+  ASSERT_FALSE(before.empty());
+  EXPECT_NE(before[0].find("(not acquired)"), std::string::npos);
+  std::vector<std::string> after = rows();
+  ASSERT_FALSE(after.empty());
+  EXPECT_EQ(after[0].find("(not acquired)"), std::string::npos) << after[0];
+  ASSERT_TRUE(saved());
+  const std::string date = saved()->getAs<cf::String>("AcquireInfoDate")->utf8();
+  EXPECT_EQ(message(), "Some installed options differ from the printer's settings (acquired " + date + ").");
+  EXPECT_TRUE(dev_->oDevwVersionButton->isHidden() == false);
+  EXPECT_TRUE(dev_->oDevwAdvancedSettingButton->isHidden());
+  EXPECT_TRUE(dev_->oDevwAcquireInfoButton->isHidden());  // no settings window registered
+
+  // Reopening shows the saved acquisition, with the printer gone.
+  agent_->stop();
+  dev_->oDevwMsgAreaText->setStringValue(cf::str("").get());
+  runDialog();
+  EXPECT_EQ(rows(), after);
+  EXPECT_EQ(message(), "Some installed options differ from the printer's settings (acquired " + date + ").");
+  std::string error;
+  ASSERT_TRUE(agent_->start("public", kPrinter, error)) << error;
+}
+
+TEST_F(DeviceDialogs, CancelReturnsWithNothingAcquired) {
+  SilentPort silent;
+  makeDialogs("lpd://127.0.0.1:" + std::to_string(silent.port()) + "/q");
+  runDialog([&] {
+    script().press("Cancel");
+    dev_->actEvent(dev_->oDevwOptionInfoButton);
+  });
+  EXPECT_EQ(dev_->mCancel.load(), zt::kDeviceWorkerFinished);
+  for (const std::string& row : rows()) EXPECT_NE(row.find("(not acquired)"), std::string::npos) << row;
+  EXPECT_EQ(message(), "");
+  EXPECT_FALSE(saved());
+}
+
+TEST_F(DeviceDialogs, UnreachablePrinterAndUnknownAddress) {
+  // Nobody listens: the hint in the message area, the acquire button off, nothing saved.
+  makeDialogs("lpd://127.0.0.1:" + std::to_string(SnmpAgent::freeUdpPort()) + "/q");
+  bool enabledAfter = true;
+  runDialog([&] {
+    dev_->actEvent(dev_->oDevwOptionInfoButton);
+    enabledAfter = dev_->oDevwOptionInfoButton->isEnabled();
+  });
+  EXPECT_EQ(message(), "The printer's information could not be acquired.");
+  EXPECT_FALSE(enabledAfter);
+  EXPECT_FALSE(saved());
+  dev_->terminate();
+  wait_->terminate();
+  FreePPDReference(ppd_);
+  ppd_ = nullptr;
+
+  // A queue without a network address keeps the acquire button disabled.
+  makeDialogs("usb://Orbita/71K-3");
+  bool enabled = true;
+  runDialog([&] { enabled = dev_->oDevwOptionInfoButton->isEnabled(); });
+  EXPECT_FALSE(enabled);
+}
+
+TEST_F(DeviceDialogs, VersionDialogOpensDirectlyWhenTheInfoIsNotShown) {
+  root_.editPlist(kCustomize, [](cf::MutableDictionary& r) {
+    r.getAs<cf::MutableDictionary>("PrinterInfo")->set("DispDeviceInfo", cf::Ref<cf::Object>(cf::Boolean::get(false)));
+  });
+  const std::string logo = root_.file("/Library/Printers/ORBITA/71K-3/Pict/dv/ver/logo.png");
+  std::filesystem::create_directories(std::filesystem::path(logo).parent_path());
+  gfx::writePNG(*gfx::Image::create(5, 4), logo);
+  makeDialogs(uriOf(*agent_));
+  script().press("verOK");
+  ASSERT_TRUE(dev_->WindowOpen(nullptr, nullptr));
+  EXPECT_FALSE(dev_->isVisible());
+  EXPECT_EQ(ver_->oDevwVerProductNameText->stringValue()->utf8(), "Orbita 71K-3 PS");
+  EXPECT_EQ(ver_->oDevwVerPkgVersionNumberText->stringValue()->utf8(), "3.1.0");
+  EXPECT_EQ(ver_->oDevwVerPpdVersionNumberText->stringValue()->utf8(), "1.0.0");
+  EXPECT_FALSE(ver_->oDevwVerNotice2Text->stringValue()->utf8().empty());
+  ASSERT_TRUE(ver_->oDevwVerLogoPict->image());
+  EXPECT_EQ(ver_->oDevwVerLogoPict->image()->width(), 5);
+  EXPECT_FALSE(ver_->isVisible());
+}
+
+}  // namespace
