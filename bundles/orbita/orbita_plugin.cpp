@@ -6,6 +6,7 @@
 #include "cf/string.h"
 #include "controls/control_kind.h"
 #include "controls/control_table.h"
+#include "devdlg/device_dialogs.h"
 #include "frame/com_win.h"
 #include "frame/panel.h"
 #include "frame/pane_view.h"
@@ -97,6 +98,7 @@ void registerClasses(rt::Registry& r) {
   zt::text::registerClasses(r);
   zt::frame::registerPaneClasses(r);
   zt::registerCorePDEClasses(r);
+  zt::registerDeviceDialogClasses(r);
   zt::registerPluginClasses(r);
   zt::registerPluginEntryClasses(r);
 

@@ -8,6 +8,7 @@
 #include "controls/control_kind.h"
 #include "controls/control_table.h"
 #include "controls/control_values.h"
+#include "device/detail.h"
 #include "device/device_picture.h"
 #include "device/ping.h"
 #include "device/printer_address.h"
@@ -18,6 +19,8 @@
 #include "graphics/image.h"
 #include "ppd/ppd_encoding.h"
 #include "ppd/ppd_lookup.h"
+#include "secret/secret_field.h"
+#include "store/preferences.h"
 #include "runtime/class_registry.h"
 #include "store/print_settings.h"
 #include "ui/application.h"
@@ -173,6 +176,99 @@ void VersionDlg::becomeMainWindow() {
 void VersionDlg::resignMainWindow() {
   ui::Window::resignMainWindow();
   if (oDevwVerOkButton) oDevwVerOkButton->setKeyEquivalent("");
+}
+
+// ---------------------------------------------------------------- SettingDlg
+
+SettingDlg::SettingDlg() : SettingDlg(ui::Rect{0, 0, 420, 220}, kDialogStyle) {}
+
+SettingDlg::SettingDlg(ui::Rect contentRect, uint32_t styleMask) : ui::Window(contentRect, styleMask) {
+  registerAction("actEvent:", [this](cf::Object* sender) { actEvent(sender); });
+}
+
+SettingDlg::~SettingDlg() { CTblRelease(&mCTLtableRef); }
+
+const char* SettingDlg::className() const {
+  static const std::string name = rt::frameworkClassName(kPlainClassName);
+  return name.c_str();
+}
+
+bool SettingDlg::initialize(PluginData* pluginData) {
+  if (!pluginData) return false;
+  mPluginData = *pluginData;
+  ZTSession* session = mPluginData.ZTSession;
+  cf::Ref<cf::Dictionary> info =
+      MyPListCreateCustomInfoDictionary(PDECoreGetPPDProductNameArgument(session), cf::str("PrinterInfo").get(), session);
+  mDialogDict = info ? cf::Ref<cf::Dictionary>(info->getAs<cf::Dictionary>("AcquireInfoSetting")) : nullptr;
+  const CTLDefinition definitions[] = {
+      {kSettingURLValueID, oURLValueLabelText, kCtlKindStaticText, cf::str("AcquireDeviceURL")},
+      {kSettingIPValueID, oIPValueLabelText, kCtlKindStaticText, cf::str("AcquireDeviceIP")},
+      {kSettingCommunityID, oReadCommunityEditText, kCtlKindEditText, cf::str("AcquireCommunity")},
+      {0, nullptr, 0, nullptr},
+  };
+  CTblRelease(&mCTLtableRef);
+  CTblCreate(&mCTLtableRef, definitions, 4, mPluginData.PPD, mDialogDict.get(), session);
+  for (const CTLDefinition& d : definitions) {
+    if (!d.id) break;
+    PDEControlData* record = PDEControlDataGetByID(mCTLtableRef, d.id);
+    if (!record || !d.control) continue;
+    bool hidden = !PDEControlDataInitEnable(record);
+    // A secret typed into a plain field would be shown in the clear.
+    if (d.kind == kCtlKindEditText && PDECoreIsEncryptionTargetArgument(d.key.get(), session) &&
+        !dynamic_cast<ui::SecureTextField*>(d.control))
+      hidden = true;
+    if (hidden) d.control->setHidden(true);
+  }
+  return true;
+}
+
+bool SettingDlg::WindowOpen(ui::Window* opener, DeviceViewInfoBlock* deviceInfo, ui::Window* printDialog) {
+  mParentWindow = opener;
+  mPrintDialog = printDialog;
+  mDeviceInfo = deviceInfo;
+  ZTSession* session = mPluginData.ZTSession;
+
+  cf::Ref<cf::String> address = CopyIPAddressLpdOrBonjour(session, GetConnectionType(session));
+  cf::Ref<cf::URL> uri = device::copyDeviceURI(session);
+  cf::Ref<cf::String> community = MyCopyCommunityKeyArgument(session);
+  bool reachable = PDECoreCheckIPAddress(session) == 1;
+  if (!uri) hide(oURLTitleLabelText);
+  if (!reachable || !address) {
+    hide(oIPTitleLabelText);
+    hide(oIPValueLabelText);
+  }
+  setText(oURLValueLabelText, uri ? cf::str(uri->string()).get() : nullptr);
+  setText(oIPValueLabelText, address.get());
+  setText(oReadCommunityEditText, community.get());
+
+  center();
+  makeKeyAndOrderFront();
+  ui::Application::shared().runModalForWindow(this);
+  return true;
+}
+
+void SettingDlg::actEvent(cf::Object* sender) {
+  if (!sender) return;
+  ZTSession* session = mPluginData.ZTSession;
+  if (sender == oOKButton) {
+    cf::Ref<cf::String> typed = oReadCommunityEditText ? oReadCommunityEditText->stringValue() : cf::str("");
+    cf::Ref<cf::String> key = MyCopyCustomEncryptionKeyArgument(session);
+    cf::Ref<cf::String> stored =
+        MyCFStringCreateCopyWithEncodeArgument(cf::str("AcquireCommunity").get(), typed.get(), key.get(), session);
+    if (cf::Ref<cf::MutableDictionary> admin = CreateAdminPListDictionaryArgument(session)) {
+      admin->set("AcquireCommunity", stored ? stored : cf::str(""));
+      (void)WriteAdminPlistDictionaryArgument(session, admin.get());
+    }
+    close();
+    ui::Application::shared().stopModal();
+  } else if (sender == oResetButton) {
+    setText(oReadCommunityEditText, nullptr);
+  }
+}
+
+bool SettingDlg::terminate() {
+  CTblRelease(&mCTLtableRef);
+  return true;
 }
 
 // ---------------------------------------------------------------- DeviceInfoDlg
@@ -414,7 +510,7 @@ void DeviceInfoDlg::actEvent(cf::Object* sender) {
   } else if (sender == oDevwOptionInfoButton) {
     acquire();
   } else if (sender == oDevwAcquireInfoButton) {
-    if (auto* settings = dynamic_cast<MainFrameDialog*>(mAcquireInfoWindow)) settings->WindowOpen(this, mPrintDialog);
+    if (auto* settings = dynamic_cast<SettingDlg*>(mAcquireInfoWindow)) settings->WindowOpen(this, &mDeviceInfo, mPrintDialog);
   } else if (sender == oDevwWakeOnLanButton) {
     if (auto* wol = dynamic_cast<MainFrameDialog*>(mWakeOnLanWindow)) {
       wol->WindowOpen(this, mPrintDialog);
@@ -511,6 +607,28 @@ void registerDeviceDialogClasses(rt::Registry& registry) {
     rt::ClassBuilder<Version2Dlg> b(rt::frameworkClassName(Version2Dlg::kPlainClassName),
                                     rt::frameworkClassName(VersionDlg::kPlainClassName));
     versionOutlets(b, static_cast<Version2Dlg*>(nullptr));
+  }
+  {
+    using B = rt::ClassBuilder<SettingDlg>;
+    B b(rt::frameworkClassName(SettingDlg::kPlainClassName), ui::Window::kClassName);
+    auto out = [&b](const char* name, const char* cls, auto field) {
+      using U = std::remove_pointer_t<std::remove_reference_t<decltype(std::declval<SettingDlg&>().*field)>>;
+      b.outlet<U>(name, cls, [field](SettingDlg& d, U* v) { d.*field = v; });
+    };
+    out("oConnectInfoGroupBox", ui::View::kClassName, &SettingDlg::oConnectInfoGroupBox);
+    out("oURLTitleLabelText", ui::TextField::kClassName, &SettingDlg::oURLTitleLabelText);
+    out("oURLValueLabelText", ui::TextField::kClassName, &SettingDlg::oURLValueLabelText);
+    out("oIPTitleLabelText", ui::TextField::kClassName, &SettingDlg::oIPTitleLabelText);
+    out("oIPValueLabelText", ui::TextField::kClassName, &SettingDlg::oIPValueLabelText);
+    out("oReadCommunityGroupBox", ui::View::kClassName, &SettingDlg::oReadCommunityGroupBox);
+    out("oReadCommunityLabelText", ui::TextField::kClassName, &SettingDlg::oReadCommunityLabelText);
+    out("oReadCommunityEditText", ui::TextField::kClassName, &SettingDlg::oReadCommunityEditText);
+    out("oSeparator", ui::View::kClassName, &SettingDlg::oSeparator);
+    out("oHelpButton", ui::Button::kClassName, &SettingDlg::oHelpButton);
+    out("oResetButton", ui::Button::kClassName, &SettingDlg::oResetButton);
+    out("oOKButton", ui::Button::kClassName, &SettingDlg::oOKButton);
+    b.selectors({"initialize:", "WindowOpen:DeviceInfo:PrintDialog:", "actEvent:", "terminate"});
+    b.add(registry);
   }
   {
     using B = rt::ClassBuilder<DeviceInfoDlg>;

@@ -133,6 +133,49 @@ class Version2Dlg : public VersionDlg {
   const char* className() const override;
 };
 
+// The acquisition settings: the printer's device URI and address, and the SNMP read community
+// that every query uses, kept encrypted in the administrator preferences.
+class SettingDlg : public ui::Window, public MainFrameDialog {
+ public:
+  static constexpr const char* kPlainClassName = "SettingDlg";
+  SettingDlg();
+  SettingDlg(ui::Rect contentRect, uint32_t styleMask);
+  ~SettingDlg() override;
+  const char* className() const override;
+
+  bool initialize(PluginData* pluginData) override;
+  // Shows the address and community and runs the dialog modally. True.
+  bool WindowOpen(ui::Window* opener, DeviceViewInfoBlock* deviceInfo, ui::Window* printDialog);
+  void actEvent(cf::Object* sender);
+  bool terminate() override;
+
+  ui::View* oConnectInfoGroupBox = nullptr;
+  ui::TextField* oURLTitleLabelText = nullptr;
+  ui::TextField* oURLValueLabelText = nullptr;
+  ui::TextField* oIPTitleLabelText = nullptr;
+  ui::TextField* oIPValueLabelText = nullptr;
+  ui::View* oReadCommunityGroupBox = nullptr;
+  ui::TextField* oReadCommunityLabelText = nullptr;
+  ui::TextField* oReadCommunityEditText = nullptr;
+  ui::View* oSeparator = nullptr;
+  ui::Button* oHelpButton = nullptr;
+  ui::Button* oResetButton = nullptr;
+  ui::Button* oOKButton = nullptr;
+  PluginData mPluginData{};
+  cf::Ref<cf::Dictionary> mDialogDict;
+  CTbl* mCTLtableRef = nullptr;
+  ui::Window* mParentWindow = nullptr;
+  ui::Window* mPrintDialog = nullptr;
+  DeviceViewInfoBlock* mDeviceInfo = nullptr;
+};
+
+// Control identifiers of the acquisition settings.
+enum : int32_t {
+  kSettingURLValueID = 5401,
+  kSettingIPValueID = 5402,
+  kSettingCommunityID = 5403,
+};
+
 // The device-information dialog.
 class DeviceInfoDlg : public ui::Window,
                       public MainFrameDialog,

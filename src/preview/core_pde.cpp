@@ -25,7 +25,12 @@ bool CorePDE::load() {
   }
   rt::LoadedDescription loaded;
   loadError_ = rt::loadDescriptionNamed(*bundle_, kCoreDescriptionName, this, loaded);
-  return loadError_.ok();
+  if (!loadError_.ok()) return false;
+  // The device dialogs come with a bundle that registered their classes; without them the main
+  // frame has no device dialogs and its device button does nothing.
+  rt::LoadedDescription dialogs;
+  (void)rt::loadDescriptionNamed(*bundle_, kDeviceDialogsDescriptionName, this, dialogs);
+  return true;
 }
 
 MainFrame* CorePDE::baseView() {

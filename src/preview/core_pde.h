@@ -24,6 +24,8 @@ class MainFrame;
 
 // The framework's own description, in every bundle's resources.
 inline constexpr const char* kCoreDescriptionName = "Core";
+// The device dialogs' description, loaded after "Core" when the bundle has it.
+inline constexpr const char* kDeviceDialogsDescriptionName = "DeviceDialogs";
 
 class CorePDE : public ui::Responder {
  public:

@@ -10,8 +10,11 @@
 #include <vector>
 
 #include "controls/control_table.h"
+#include "frame/feature_probes.h"
 #include "device_fixture.h"
 #include "graphics/image.h"
+#include "preview/core_pde.h"
+#include "runtime/ui_classes.h"
 #include "snmp_agent.h"
 #include "store/preferences.h"
 #include "ui/button.h"
@@ -267,6 +270,89 @@ TEST_F(DeviceDialogs, VersionDialogOpensDirectlyWhenTheInfoIsNotShown) {
   ASSERT_TRUE(ver_->oDevwVerLogoPict->image());
   EXPECT_EQ(ver_->oDevwVerLogoPict->image()->width(), 5);
   EXPECT_FALSE(ver_->isVisible());
+}
+
+TEST_F(DeviceDialogs, AcquisitionSettingsStoreTheCommunityEncrypted) {
+  makeDialogs(uriOf(*agent_));
+  auto settings = cf::make<zt::SettingDlg>();
+  settings->oURLTitleLabelText = add(*settings, cf::make<ui::TextField>(ui::Rect{10, 10, 80, 20}), "urlTitle");
+  settings->oURLValueLabelText = add(*settings, cf::make<ui::TextField>(ui::Rect{100, 10, 300, 20}), "url");
+  settings->oIPTitleLabelText = add(*settings, cf::make<ui::TextField>(ui::Rect{10, 40, 80, 20}), "ipTitle");
+  settings->oIPValueLabelText = add(*settings, cf::make<ui::TextField>(ui::Rect{100, 40, 300, 20}), "ip");
+  settings->oReadCommunityEditText =
+      add(*settings, cf::make<ui::SecureTextField>(ui::Rect{100, 80, 200, 22}), "community");
+  settings->oResetButton = add(*settings, cf::make<ui::Button>(ui::Rect{10, 180, 80, 24}, "Reset"), "reset");
+  settings->oOKButton = add(*settings, cf::make<ui::Button>(ui::Rect{320, 180, 80, 24}, "OK"), "settingsOK");
+  for (ui::Button* b : {settings->oResetButton, settings->oOKButton}) {
+    b->setTarget(settings.get());
+    b->setAction("actEvent:");
+  }
+  PluginData data{};
+  data.PPD = ppd_;
+  data.ZTSession = session();
+  ASSERT_TRUE(settings->initialize(&data));
+  EXPECT_FALSE(settings->oReadCommunityEditText->isHidden());
+  dev_->SetSubWindow(settings.get(), zt::kSubWindowSnmp);
+
+  // Through the device dialog's button: the address shown, a new community typed and kept.
+  runDialog([&] {
+    script().enqueue("press reset; type community 0 0 private; press settingsOK");
+    dev_->actEvent(dev_->oDevwAcquireInfoButton);
+  });
+  EXPECT_EQ(settings->oURLValueLabelText->stringValue()->utf8(), uriOf(*agent_));
+  EXPECT_EQ(settings->oIPValueLabelText->stringValue()->utf8(), "127.0.0.1:" + std::to_string(agent_->port()));
+  EXPECT_FALSE(settings->oIPTitleLabelText->isHidden());
+  cf::Ref<cf::MutableDictionary> admin = CreateAdminPListDictionaryArgument(session());
+  ASSERT_TRUE(admin && admin->getAs<cf::String>("AcquireCommunity"));
+  EXPECT_NE(admin->getAs<cf::String>("AcquireCommunity")->utf8(), "private");
+  ASSERT_TRUE(MyCopyCommunityKeyArgument(session()));
+  EXPECT_EQ(MyCopyCommunityKeyArgument(session())->utf8(), "private");
+
+  // Opened again it shows the stored community; a plain field for it is never shown.
+  settings->oReadCommunityEditText->setStringValue(cf::str("").get());
+  script().press("settingsOK");
+  settings->WindowOpen(nullptr, &dev_->mDeviceInfo, nullptr);
+  EXPECT_EQ(settings->oReadCommunityEditText->stringValue()->utf8(), "private");
+  auto plain = cf::make<zt::SettingDlg>();
+  plain->oReadCommunityEditText = add(*plain, cf::make<ui::TextField>(ui::Rect{100, 80, 200, 22}), "community");
+  plain->initialize(&data);
+  EXPECT_EQ(plain->oReadCommunityEditText->isHidden(),
+            PDECoreIsEncryptionTargetArgument(cf::str("AcquireCommunity").get(), session()));
+  settings->terminate();
+  plain->terminate();
+}
+
+TEST_F(DeviceDialogs, TheFrameworkDescriptionGivesTheMainFrameItsDialogs) {
+  rt::registerUIClasses(rt::Registry::shared());
+  zt::registerCorePDEClasses(rt::Registry::shared());
+  zt::registerDeviceDialogClasses(rt::Registry::shared());
+  openAt(uriOf(*agent_));
+  std::filesystem::copy(std::filesystem::path(ZT_SOURCE_DIR) / "src/preview/Resources",
+                        root_.path() + "/Orbita.plugin/Contents/Resources",
+                        std::filesystem::copy_options::recursive | std::filesystem::copy_options::overwrite_existing);
+  auto core = cf::make<zt::CorePDE>();
+  core->setBundle(bundle_.get());
+  zt::MainFrame* frame = core->baseView();
+  ASSERT_TRUE(frame) << core->loadError().message;
+  auto* dev = dynamic_cast<zt::DeviceInfoDlg*>(core->oDeviceView.get());
+  auto* ver = dynamic_cast<zt::VersionDlg*>(core->oVersionView.get());
+  ASSERT_TRUE(dev && ver && dynamic_cast<zt::WaitingDlg*>(core->oWaitingWindow.get()) &&
+              dynamic_cast<zt::SettingDlg*>(core->oSnmpWindow.get()));
+  ASSERT_TRUE(dev->oDevwOptDataBrowser && dev->oDevwOKButton && ver->oDevwVerOkButton);
+
+  PluginData data{};
+  ASSERT_EQ(GetPPDReference(session(), &data.PPD), 0);
+  data.ZTSession = session();
+  data.PluginBundle = bundle_.get();
+  frame->initialize(&data, &ctx_->coreContext.mainFrame.mainFrameCTable);
+  // The version dialog from the dialog's button, then OK; the list shows the installable options.
+  script().enqueue("press Version...; press OK; press OK");
+  ASSERT_TRUE(dev->WindowOpen(nullptr, nullptr));
+  EXPECT_EQ(ver->oDevwVerPkgVersionNumberText->stringValue()->utf8(), "3.1.0");
+  EXPECT_GT(dev->numberOfRowsInTableView(dev->oDevwOptDataBrowser), 0);
+  EXPECT_TRUE(dev->oDevwOptionInfoButton->isEnabled());
+  FreePPDReference(data.PPD);
+  core->finalize();
 }
 
 }  // namespace
