@@ -24,6 +24,7 @@ int iconsCommand(const Args& args);
 int frameCommand(const Args& args);
 int snmpCommand(const Args& args);
 int devicePictureCommand(const Args& args);
+int deviceInfoCommand(const Args& args);
 int dialogCommand(const Args& args);
 
 // Finds "--name VALUE" in the arguments, removing both; empty when absent.

@@ -50,6 +50,7 @@ const Entry kCommands[] = {
     {"rules", rulesCommand, "rules check FILE [--plugin NAME]"},
     {"snmp", snmpCommand, "snmp get [--root DIR] [--queue NAME] [--community C] OID"},
     {"device-picture", devicePictureCommand, "device-picture [--root DIR] [--queue NAME] [--option KEY=VALUE]... [--ticket KEY=VALUE]... [--disabled] OUT.png"},
+    {"device-info", deviceInfoCommand, "device-info [--root DIR] [--queue NAME] [--bundle DIR] [--acquire]"},
     {"dialog", dialogCommand, "dialog [--root DIR] [--queue NAME] [--bundle DIR] [--script ACTIONS] OUT.png"},
 };
 
