@@ -327,6 +327,13 @@ bool DeviceInfoDlg::initialize(PluginData* pluginData) {
   if (oDevwOptDataBrowser) {
     oDevwOptDataBrowser->setDataSource(this);
     oDevwOptDataBrowser->setDelegate(this);
+    // The option column draws the warning icon beside the option's text.
+    if (ui::TableColumn* cate = oDevwOptDataBrowser->tableColumnWithIdentifier("cate")) {
+      auto cell = cf::make<IconedCell>();
+      cell->setIconFont(ui::Font::systemFont(11));
+      cell->setOwner(oDevwOptDataBrowser);
+      cate->setDataCell(cell.get());
+    }
   }
   initialized_ = true;
   return true;

@@ -12,6 +12,7 @@
 #include "controls/control_table.h"
 #include "frame/feature_probes.h"
 #include "device_fixture.h"
+#include "diag/list_widgets.h"
 #include "graphics/image.h"
 #include "preview/core_pde.h"
 #include "runtime/ui_classes.h"
@@ -191,6 +192,15 @@ TEST_F(DeviceDialogs, AcquiresOnAWorkerAndReopeningRestoresWithoutThePrinter) {
     dev_->actEvent(dev_->oDevwOptionInfoButton);
   });
   EXPECT_TRUE(acquireEnabled);
+  // The paper feed unit differs from the PPD: its option cell carries the warning icon.
+  ui::TableColumn* cate = table_->tableColumnWithIdentifier("cate");
+  ASSERT_TRUE(cate && dynamic_cast<zt::IconedCell*>(cate->dataCell()));
+  std::filesystem::create_directories(root_.file("/Library/Printers/ORBITA/71K-3/Icons"));
+  gfx::writePNG(*gfx::Image::create(3, 3), root_.file("/Library/Printers/ORBITA/71K-3/Icons/Warning.icns"));
+  cf::Ref<ui::Cell> cell = cate->dataCell()->copyCell();
+  dev_->tableViewWillDisplayCellForTableColumnRow(table_, cell.get(), cate, 0);
+  ASSERT_TRUE(cell->image());
+  EXPECT_EQ(cell->image()->width(), 3);
   EXPECT_TRUE(sheetShown);
   EXPECT_FALSE(wait_->isVisible());
   EXPECT_EQ(dev_->mCancel.load(), zt::kDeviceWorkerFinished);
