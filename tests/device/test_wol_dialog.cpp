@@ -1,0 +1,230 @@
+#include "devdlg/wol_dialog.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "device_fixture.h"
+#include "snmp_agent.h"
+#include "store/preferences.h"
+#include "store/print_settings.h"
+#include "ui/application.h"
+#include "ui/button.h"
+#include "ui/image_view.h"
+#include "ui/text_field.h"
+
+namespace {
+
+using zttest::SnmpAgent;
+
+constexpr const char* kWolOID = "1.3.6.1.4.1.32473.71.1.1.0";
+constexpr const char* kMacOID = "1.3.6.1.4.1.32473.71.1.2.1.0";
+
+class WolDialog : public zttest::DeviceTest {
+ protected:
+  void TearDown() override {
+    if (dlg_) dlg_->terminate();
+    if (wait_) wait_->terminate();
+    EXPECT_TRUE(ui::Application::shared().waitForWorkers(5));
+    if (ppd_) FreePPDReference(ppd_);
+    DeviceTest::TearDown();
+  }
+
+  template <class T>
+  T* add(ui::Window& w, cf::Ref<T> v, const char* id) {
+    v->setIdentifier(id);
+    w.contentView()->addSubview(v.get());
+    return v.get();
+  }
+
+  // The printer answers its Wake-on-LAN setting (1 on, 2 off) and its MAC address.
+  void startAgent(const char* wol) {
+    SnmpAgent::isolateClients(agent_.folder() + "/client");
+    std::string error;
+    ASSERT_TRUE(agent_.start("public", {{kWolOID, "integer", wol}, {kMacOID, "octet_str", "0x001b63a40cff"}}, error))
+        << error;
+    setMibEntry("MacAddress", dict({{"Enable", cf::Ref<cf::Object>(cf::Boolean::get(true))},
+                                    {"OID", cf::Array::create({cf::str(kMacOID)})}}));
+  }
+
+  void makeDialog(const std::string& uri = "lpd://127.0.0.1/q") {
+    openAt(uri);
+    ASSERT_EQ(GetPPDReference(session(), &ppd_), 0);
+    wait_ = cf::make<zt::WaitingDlg>();
+    wait_->outTxtLabel = add(*wait_, cf::make<ui::TextField>(ui::Rect{10, 10, 300, 20}), "waitText");
+    wait_->initWindow(session());
+
+    dlg_ = cf::make<zt::WakeOnLanDlg>();
+    auto& d = *dlg_;
+    d.oWoLEnable = add(d, cf::make<ui::Button>(ui::Rect{10, 10, 200, 20}, "Wake-on-LAN"), "enable");
+    d.oWoLEnable->setButtonType(ui::ButtonType::Switch);
+    d.oWoLDestMacAddrTitle = add(d, cf::make<ui::TextField>(ui::Rect{10, 40, 100, 20}), "macTitle");
+    d.oWoLDestMacAddr = add(d, cf::make<ui::TextField>(ui::Rect{120, 40, 200, 20}), "mac");
+    d.oWoLMessageText = add(d, cf::make<ui::TextField>(ui::Rect{10, 100, 400, 20}), "message");
+    d.oWoLMessageIcon = add(d, cf::make<ui::ImageView>(ui::Rect{420, 100, 20, 20}), "icon");
+    const std::pair<ui::Button* zt::WakeOnLanDlg::*, const char*> buttons[] = {
+        {&zt::WakeOnLanDlg::oWoLAcquireDestMacAddrButton, "acquire"}, {&zt::WakeOnLanDlg::oWoLResetButton, "reset"},
+        {&zt::WakeOnLanDlg::oWoLCancelButton, "cancel"}, {&zt::WakeOnLanDlg::oWoLOKButton, "ok"}};
+    for (const auto& [field, id] : buttons) {
+      d.*field = add(d, cf::make<ui::Button>(ui::Rect{10, 200, 80, 24}, id), id);
+      (d.*field)->setTarget(dlg_.get());
+      (d.*field)->setAction("actEvent:");
+    }
+    PluginData data{};
+    data.PPD = ppd_;
+    data.ZTSession = session();
+    data.PluginBundle = bundle_.get();
+    ASSERT_TRUE(d.initialize(&data));
+    d.SetSubWindow(wait_.get(), 4);
+  }
+
+  // Opens the dialog; `during` runs inside its modal run and must close it (or leave it to Cancel).
+  void runDialog(std::function<void()> during) {
+    auto* d = dlg_.get();
+    ui::Application::shared().performOnMainThread(
+        [d, during] {
+          during();
+          if (d->isVisible()) d->actEvent(d->oWoLCancelButton);
+        },
+        ui::kModalPanelMode);
+    ASSERT_TRUE(d->WindowOpen(nullptr, nullptr));
+  }
+
+  std::string adminString(const char* key) {
+    cf::Ref<cf::MutableDictionary> admin = CreateAdminPListDictionaryArgument(session());
+    cf::String* s = admin->getAs<cf::String>(key);
+    return s ? s->utf8() : "(none)";
+  }
+  std::string text(ui::TextField* f) { return f->stringValue()->utf8(); }
+  std::string alertText() { return dlg_->lastAlert() ? dlg_->lastAlert()->messageText() : "(none)"; }
+  std::string core(const char* key) {
+    return ZTCopyLocalizedStringFromTableInBundle(session(), cf::str(key).get(), cf::str("Core").get())->utf8();
+  }
+
+  SnmpAgent agent_;
+  ppd_file_t* ppd_ = nullptr;
+  cf::Ref<zt::WakeOnLanDlg> dlg_;
+  cf::Ref<zt::WaitingDlg> wait_;
+};
+
+TEST_F(WolDialog, OpensWithTheStoredSettingsAndEnablesTheAddressOnlyWhileSwitchedOn) {
+  makeDialog();
+  writeAdmin({{"WoLEnable", cf::str("true")}, {"DestMacAddr", cf::str("00:1b:63:a4:0c:ff")}});
+  bool on = false, macEnabled = false, macEnabledOff = true;
+  std::string mac, hint;
+  runDialog([&] {
+    on = dlg_->oWoLEnable->state() != 0;
+    mac = text(dlg_->oWoLDestMacAddr);
+    hint = text(dlg_->oWoLMessageText);
+    macEnabled = dlg_->oWoLDestMacAddr->isEnabled();
+    dlg_->oWoLEnable->setState(0);
+    dlg_->actEvent(dlg_->oWoLEnable);
+    macEnabledOff = dlg_->oWoLDestMacAddr->isEnabled();
+  });
+  EXPECT_TRUE(on);
+  EXPECT_EQ(mac, "00:1b:63:a4:0c:ff");
+  EXPECT_EQ(hint, core("MacAddressHintMessage"));
+  EXPECT_TRUE(macEnabled);
+  EXPECT_FALSE(macEnabledOff);
+  // Cancel saved nothing.
+  EXPECT_EQ(adminString("WoLEnable"), "true");
+}
+
+TEST_F(WolDialog, OkValidatesOnlyWhileSwitchedOnAndSavesTheNormalisedAddress) {
+  struct Case {
+    bool on;
+    const char* typed;
+    const char* alert;  // null: saved and closed
+    const char* savedMac;
+    const char* savedEnable;
+  };
+  const Case cases[] = {
+      {true, "0:1B:63:A4:C:FF", nullptr, "00:1b:63:a4:0c:ff", "True"},
+      {true, "00:1b:63:a4:0c", "MacAddressInvalidAlert", "(none)", "(none)"},
+      {true, "", "MacAddressNoInputAlert", "(none)", "(none)"},
+      {false, "not a mac", nullptr, "not a mac", "False"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.typed);
+    makeDialog();
+    ASSERT_TRUE(WriteAdminPlistDictionaryArgument(session(), cf::MutableDictionary::create({}).get()));
+    bool stayedOpen = false;
+    std::string fieldAfter;
+    runDialog([&] {
+      dlg_->oWoLEnable->setState(c.on ? 1 : 0);
+      dlg_->oWoLDestMacAddr->setStringValue(cf::str(c.typed).get());
+      dlg_->actEvent(dlg_->oWoLOKButton);
+      stayedOpen = dlg_->isVisible();
+      fieldAfter = text(dlg_->oWoLDestMacAddr);
+    });
+    EXPECT_EQ(stayedOpen, c.alert != nullptr);
+    if (c.alert) {
+      EXPECT_EQ(alertText(), core(c.alert));
+      EXPECT_EQ(fieldAfter, "");
+    }
+    EXPECT_EQ(adminString("DestMacAddr"), c.savedMac);
+    EXPECT_EQ(adminString("WoLEnable"), c.savedEnable);
+    dlg_->terminate();
+    dlg_ = nullptr;
+    wait_->terminate();
+    wait_ = nullptr;
+    FreePPDReference(ppd_);
+    ppd_ = nullptr;
+  }
+}
+
+TEST_F(WolDialog, PrintingCopiesTheAdministratorSettingsIntoTheTicket) {
+  makeDialog();
+  pc::PMPrintSettings settings = nullptr;
+  ASSERT_EQ(ZTGetPrintSettings(session(), &settings), 0);
+  auto item = [&](const char* key) {
+    cf::String* v = nullptr;
+    return ZTPrintSettingsGetString(settings, cf::str(key).get(), &v) == 0 && v ? v->utf8() : std::string("(none)");
+  };
+  EXPECT_EQ(dlg_->shouldPrint(), std::optional<bool>(true));
+  EXPECT_EQ(item("WoLEnable"), "False");
+  EXPECT_EQ(item("DestMacAddr"), "(none)");
+
+  writeAdmin({{"WoLEnable", cf::str("True")}, {"DestMacAddr", cf::str("00:1b:63:a4:0c:ff")}});
+  EXPECT_EQ(dlg_->shouldPrint(), std::optional<bool>(true));
+  EXPECT_EQ(item("WoLEnable"), "True");
+  EXPECT_EQ(item("DestMacAddr"), "00:1b:63:a4:0c:ff");
+}
+
+TEST_F(WolDialog, ReadsTheAddressFromThePrinterOnTheWorker) {
+  startAgent("1");
+  makeDialog("lpd://" + agent_.address() + "/q");
+  bool on = false, sheetDuring = false;
+  std::string mac;
+  runDialog([&] {
+    ui::Application::shared().performOnMainThread([&] { sheetDuring = wait_->isSheet(); }, ui::kModalPanelMode);
+    dlg_->actEvent(dlg_->oWoLAcquireDestMacAddrButton);
+    on = dlg_->oWoLEnable->state() != 0;
+    mac = text(dlg_->oWoLDestMacAddr);
+  });
+  EXPECT_TRUE(sheetDuring);
+  EXPECT_FALSE(wait_->isSheet());
+  EXPECT_TRUE(on);
+  EXPECT_EQ(mac, "00:1b:63:a4:0c:ff");
+  EXPECT_EQ(dlg_->mCancel.load(), zt::kDeviceWorkerFinished);
+}
+
+TEST_F(WolDialog, PrinterWithWakeOnLanOffSwitchesTheBoxOffAndWarns) {
+  startAgent("2");
+  makeDialog("lpd://" + agent_.address() + "/q");
+  bool on = true;
+  std::string alert;
+  runDialog([&] {
+    dlg_->oWoLEnable->setState(1);
+    dlg_->actEvent(dlg_->oWoLAcquireDestMacAddrButton);
+    on = dlg_->oWoLEnable->state() != 0;
+    alert = alertText();
+  });
+  EXPECT_FALSE(on);
+  EXPECT_EQ(alert, core("WakeupNotSettingMessage"));
+  EXPECT_EQ(dlg_->mIsDispWakeupNotSettingMessage.load(), 0);
+}
+
+}  // namespace
