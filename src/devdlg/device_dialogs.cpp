@@ -1,5 +1,7 @@
 #include "devdlg/device_dialogs.h"
 
+#include "devdlg/wol_dialog.h"
+
 #include <chrono>
 #include <string>
 #include <thread>
@@ -668,6 +670,7 @@ void registerDeviceDialogClasses(rt::Registry& registry) {
                  "cancelAction:", "mThread:", "becomeMainWindow", "resignKeyWindow"});
     b.add(registry);
   }
+  registerWakeOnLanDialogClass(registry);
 }
 
 }  // namespace zt

@@ -2,11 +2,14 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <functional>
 #include <string>
 #include <vector>
 
 #include "device_fixture.h"
+#include "preview/core_pde.h"
+#include "runtime/ui_classes.h"
 #include "snmp_agent.h"
 #include "store/preferences.h"
 #include "store/print_settings.h"
@@ -225,6 +228,34 @@ TEST_F(WolDialog, PrinterWithWakeOnLanOffSwitchesTheBoxOffAndWarns) {
   EXPECT_FALSE(on);
   EXPECT_EQ(alert, core("WakeupNotSettingMessage"));
   EXPECT_EQ(dlg_->mIsDispWakeupNotSettingMessage.load(), 0);
+}
+
+TEST_F(WolDialog, TheFrameworkDescriptionGivesTheDialogWithItsControls) {
+  rt::registerUIClasses(rt::Registry::shared());
+  zt::registerCorePDEClasses(rt::Registry::shared());
+  zt::registerDeviceDialogClasses(rt::Registry::shared());
+  openAt("lpd://127.0.0.1/q");
+  std::filesystem::copy(std::filesystem::path(ZT_SOURCE_DIR) / "src/preview/Resources",
+                        root_.path() + "/Orbita.plugin/Contents/Resources",
+                        std::filesystem::copy_options::recursive | std::filesystem::copy_options::overwrite_existing);
+  auto core = cf::make<zt::CorePDE>();
+  core->setBundle(bundle_.get());
+  ASSERT_TRUE(core->baseView()) << core->loadError().message;
+  auto* wol = dynamic_cast<zt::WakeOnLanDlg*>(core->oWoLWindow.get());
+  ASSERT_TRUE(wol);
+  ASSERT_TRUE(wol->oWoLEnable && wol->oWoLDestMacAddr && wol->oWoLOKButton && wol->oWoLCancelButton &&
+              wol->oWoLAcquireDestMacAddrButton && wol->oWoLMessageText);
+  EXPECT_EQ(wol->oWoLEnable->buttonType(), ui::ButtonType::Switch);
+  PluginData data{};
+  ASSERT_EQ(GetPPDReference(session(), &data.PPD), 0);
+  data.ZTSession = session();
+  data.PluginBundle = bundle_.get();
+  ASSERT_TRUE(wol->initialize(&data));
+  // The sample customisation switches Wake-on-LAN off by default.
+  EXPECT_EQ(wol->oWoLEnable->state(), 0);
+  wol->terminate();
+  FreePPDReference(data.PPD);
+  core->finalize();
 }
 
 }  // namespace
