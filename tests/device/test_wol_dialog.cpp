@@ -1,6 +1,9 @@
 #include "devdlg/wol_dialog.h"
 
 #include <gtest/gtest.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <functional>
@@ -57,6 +60,9 @@ class WolDialog : public zttest::DeviceTest {
     ASSERT_EQ(GetPPDReference(session(), &ppd_), 0);
     wait_ = cf::make<zt::WaitingDlg>();
     wait_->outTxtLabel = add(*wait_, cf::make<ui::TextField>(ui::Rect{10, 10, 300, 20}), "waitText");
+    wait_->outCancelButton = add(*wait_, cf::make<ui::Button>(ui::Rect{260, 60, 80, 24}, "Cancel"), "waitCancel");
+    wait_->outCancelButton->setTarget(wait_.get());
+    wait_->outCancelButton->setAction("actEvent:");
     wait_->initWindow(session());
 
     dlg_ = cf::make<zt::WakeOnLanDlg>();
@@ -228,6 +234,32 @@ TEST_F(WolDialog, PrinterWithWakeOnLanOffSwitchesTheBoxOffAndWarns) {
   EXPECT_FALSE(on);
   EXPECT_EQ(alert, core("WakeupNotSettingMessage"));
   EXPECT_EQ(dlg_->mIsDispWakeupNotSettingMessage.load(), 0);
+}
+
+TEST_F(WolDialog, CancelEndsTheReadWithTheBoxAndAddressAsTheyWere) {
+  // A port that takes the requests and never answers.
+  int fd = ::socket(AF_INET, SOCK_DGRAM, 0);
+  sockaddr_in a{};
+  a.sin_family = AF_INET;
+  a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  ASSERT_EQ(::bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a), 0);
+  socklen_t n = sizeof a;
+  ::getsockname(fd, reinterpret_cast<sockaddr*>(&a), &n);
+  makeDialog("lpd://127.0.0.1:" + std::to_string(ntohs(a.sin_port)) + "/q");
+  writeAdmin({{"WoLEnable", cf::str("True")}, {"DestMacAddr", cf::str("00:11:22:aa:bb:cc")}});
+  bool on = false;
+  std::string mac;
+  runDialog([&] {
+    script().press("waitCancel");
+    dlg_->actEvent(dlg_->oWoLAcquireDestMacAddrButton);
+    on = dlg_->oWoLEnable->state() != 0;
+    mac = text(dlg_->oWoLDestMacAddr);
+  });
+  ::close(fd);
+  EXPECT_EQ(dlg_->mCancel.load(), zt::kDeviceWorkerFinished);
+  EXPECT_FALSE(wait_->isSheet());
+  EXPECT_TRUE(on);
+  EXPECT_EQ(mac, "00:11:22:aa:bb:cc");
 }
 
 TEST_F(WolDialog, TheFrameworkDescriptionGivesTheDialogWithItsControls) {
