@@ -53,6 +53,7 @@ WakeOnLanDlg::WakeOnLanDlg(ui::Rect contentRect, uint32_t styleMask) : ui::Windo
 
 WakeOnLanDlg::~WakeOnLanDlg() {
   if (workerActive_) cancelAction(nullptr);
+  if (mDelegateSaved) ui::Application::shared().setDelegate(mDelegate);
   clearRecords();
   CTblRelease(&mCTLtableRef);
 }
@@ -335,6 +336,12 @@ void WakeOnLanDlg::mSetAdminPlistToJobTicket() {
 
 void WakeOnLanDlg::showAlertAndSetAppDelegate(const cf::String* message, const cf::String* informativeText,
                                               const cf::String* cancelString) {
+  ui::Application& app = ui::Application::shared();
+  if (!mDelegateSaved) {
+    mDelegate = app.delegate();
+    mDelegateSaved = true;
+    app.setDelegate(this);
+  }
   mAlert = ui::Alert::alertWithMessageText(message ? message->utf8() : "", "",
                                            cancelString ? cancelString->utf8() : "", "",
                                            informativeText ? informativeText->utf8() : "");
@@ -344,6 +351,9 @@ void WakeOnLanDlg::showAlertAndSetAppDelegate(const cf::String* message, const c
 }
 
 void WakeOnLanDlg::alertDidEnd(ui::Alert* /*alert*/, int64_t /*returnCode*/, void* /*contextInfo*/) {
+  if (mDelegateSaved) ui::Application::shared().setDelegate(mDelegate);
+  mDelegate = nullptr;
+  mDelegateSaved = false;
   becomeMainWindow();
 }
 

@@ -15,6 +15,7 @@
 #include "frame/core_context.h"
 #include "preview/main_frame.h"
 #include "ui/alert.h"
+#include "ui/application.h"
 #include "ui/window.h"
 
 struct CTbl;
@@ -44,7 +45,7 @@ enum : int32_t {
 // The print-settings domain the settings are copied under at print time.
 inline constexpr const char* kWoLTicketDomain = "jp.zt-ORBITA";
 
-class WakeOnLanDlg : public ui::Window, public MainFrameDialog {
+class WakeOnLanDlg : public ui::Window, public MainFrameDialog, public ui::ApplicationDelegate {
  public:
   static constexpr const char* kPlainClassName = "WakeOnLanDlg";
   WakeOnLanDlg();
@@ -105,6 +106,9 @@ class WakeOnLanDlg : public ui::Window, public MainFrameDialog {
   SnmpNoneConditionStruct* pAddressList = nullptr;
   ui::Window* mParentWindow = nullptr;
   ui::Window* mPrintDialog = nullptr;
+  // The application delegate saved while an alert is shown (not retained).
+  ui::ApplicationDelegate* mDelegate = nullptr;
+  bool mDelegateSaved = false;
   MibCancelFlag mCancel{kDeviceWorkerFinished};
   uint8_t mIsAdmin = 0;
   std::atomic<uint8_t> mIsDispWakeupNotSettingMessage{0};

@@ -159,7 +159,7 @@ TEST_F(WolDialog, OkValidatesOnlyWhileSwitchedOnAndSavesTheNormalisedAddress) {
     SCOPED_TRACE(c.typed);
     makeDialog();
     ASSERT_TRUE(WriteAdminPlistDictionaryArgument(session(), cf::MutableDictionary::create({}).get()));
-    bool stayedOpen = false;
+    bool stayedOpen = false, delegateIsDialog = false;
     std::string fieldAfter;
     runDialog([&] {
       dlg_->oWoLEnable->setState(c.on ? 1 : 0);
@@ -167,8 +167,10 @@ TEST_F(WolDialog, OkValidatesOnlyWhileSwitchedOnAndSavesTheNormalisedAddress) {
       dlg_->actEvent(dlg_->oWoLOKButton);
       stayedOpen = dlg_->isVisible();
       fieldAfter = text(dlg_->oWoLDestMacAddr);
+      delegateIsDialog = ui::Application::shared().delegate() == dlg_.get();
     });
     EXPECT_EQ(stayedOpen, c.alert != nullptr);
+    EXPECT_EQ(delegateIsDialog, c.alert != nullptr);
     if (c.alert) {
       EXPECT_EQ(alertText(), core(c.alert));
       EXPECT_EQ(fieldAfter, "");
