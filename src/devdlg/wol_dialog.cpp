@@ -9,6 +9,7 @@
 #include "controls/control_table.h"
 #include "controls/control_values.h"
 #include "device/sleep_release.h"
+#include "frame/com_win.h"
 #include "frame/feature_probes.h"
 #include "graphics/image.h"
 #include "runtime/class_registry.h"
@@ -92,6 +93,9 @@ void WakeOnLanDlg::mMakeCTLtable() {
         PDECoreIsEncryptionTargetArgument(d.key.get(), session) && !dynamic_cast<ui::SecureTextField*>(d.control))
       hidden = true;
     if (hidden) d.control->setHidden(true);
+    // The typed address keeps to the field's rule (hexadecimal digits and separators).
+    if ((d.kind == kCtlKindUnicodeEditText || d.kind == kCtlKindEditText) && d.key)
+      if (const TextInfo* info = PDEControlDataTextInfo(record)) ZTComWin::SetEditTextAttribute(d.control, info, d.key.get());
   }
 }
 

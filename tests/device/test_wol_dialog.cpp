@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "controls/control_table.h"
 #include "device_fixture.h"
 #include "preview/core_pde.h"
 #include "runtime/ui_classes.h"
@@ -285,8 +286,10 @@ TEST_F(WolDialog, TheFrameworkDescriptionGivesTheDialogWithItsControls) {
   data.ZTSession = session();
   data.PluginBundle = bundle_.get();
   ASSERT_TRUE(wol->initialize(&data));
-  // The sample customisation switches Wake-on-LAN off by default.
+  // The sample customisation switches Wake-on-LAN off by default and gives the address a rule.
   EXPECT_EQ(wol->oWoLEnable->state(), 0);
+  PDEControlData* mac = PDEControlDataGetByID(wol->controlTable(), zt::kWoLDestMacAddrID);
+  ASSERT_TRUE(mac && PDEControlDataTextInfo(mac));
   wol->terminate();
   FreePPDReference(data.PPD);
   core->finalize();
