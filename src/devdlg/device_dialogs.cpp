@@ -444,37 +444,38 @@ void DeviceInfoDlg::resignKeyWindow() {
   (void)DeviceViewDrawImage(&mDeviceInfo);
 }
 
-void DeviceInfoDlg::waitForWorker() {
-  while (mCancel.load() != kDeviceWorkerFinished) std::this_thread::sleep_for(std::chrono::milliseconds(500));
+void CancelDeviceWorker(MibCancelFlag& flag) {
+  int32_t running = kDeviceWorkerRunning;
+  flag.compare_exchange_strong(running, kDeviceWorkerCancel);
+  while (flag.load() != kDeviceWorkerFinished) std::this_thread::sleep_for(std::chrono::milliseconds(500));
 }
 
-void DeviceInfoDlg::acquire() {
+void RunDeviceWorker(ui::Window& owner, WaitingDlg* sheet, MibCancelFlag& flag, bool& active,
+                     std::function<void()> work) {
   ui::Application& app = ui::Application::shared();
-  mCancel = kDeviceWorkerRunning;
-  if (mWaitingWindow) {
-    mWaitingWindow->setCancelSelector("cancelAction:", this);
-    beginSheet(mWaitingWindow);
+  flag = kDeviceWorkerRunning;
+  if (sheet) {
+    sheet->setCancelSelector("cancelAction:", &owner);
+    owner.beginSheet(sheet);
   }
-  cf::Ref<DeviceInfoDlg> keep(this);
-  workerActive_ = true;
-  app.detachNewThread([keep] { keep->mThread(nullptr); });
-
-  if (mWaitingWindow) {
-    ui::ModalSession* session = app.beginModalSession(mWaitingWindow);
-    while (mCancel.load() != kDeviceWorkerFinished)
+  active = true;
+  app.detachNewThread(std::move(work));
+  if (sheet) {
+    ui::ModalSession* session = app.beginModalSession(sheet);
+    while (flag.load() != kDeviceWorkerFinished)
       if (app.runModalSession(session) != ui::kModalResponseContinue) break;
     app.endModalSession(session);
   }
-  // The list and the info block are the worker's until it has finished, whatever ended the run.
-  if (mCancel.load() != kDeviceWorkerFinished) {
-    int32_t running = kDeviceWorkerRunning;
-    mCancel.compare_exchange_strong(running, kDeviceWorkerCancel);
-    waitForWorker();
-  }
-  workerActive_ = false;
+  // What the worker works on is its own until it has finished, whatever ended the run.
+  if (flag.load() != kDeviceWorkerFinished) CancelDeviceWorker(flag);
+  active = false;
   // Requests the worker queued are not left for a later run.
   app.runLoop().runOnce(ui::RunLoopMode::ModalPanel, false);
+}
 
+void DeviceInfoDlg::acquire() {
+  cf::Ref<DeviceInfoDlg> keep(this);
+  RunDeviceWorker(*this, mWaitingWindow, mCancel, workerActive_, [keep] { keep->mThread(nullptr); });
   reloadList();
   if (mWaitingWindow) {
     mWaitingWindow->orderOut();
@@ -499,9 +500,7 @@ void DeviceInfoDlg::mThread(cf::Object* /*argument*/) {
 }
 
 void DeviceInfoDlg::cancelAction(cf::Object* /*sender*/) {
-  int32_t running = kDeviceWorkerRunning;
-  mCancel.compare_exchange_strong(running, kDeviceWorkerCancel);
-  waitForWorker();
+  CancelDeviceWorker(mCancel);
 }
 
 void DeviceInfoDlg::openVersion() {

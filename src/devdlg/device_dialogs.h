@@ -9,6 +9,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 
 #include "cf/dictionary.h"
@@ -90,6 +91,16 @@ class WaitingDlg : public ui::Window, public MainFrameDialog {
   std::string mSelector;
   ui::Responder* mObject = nullptr;  // not retained: the device dialog outlives the sheet's use
 };
+
+// The device dialogs' worker: `work` runs on a detached thread while `owner` shows `sheet` (when
+// given) in a modal session the main thread polls; the worker ends by setting `flag` to
+// kDeviceWorkerFinished. Whatever ends the session, this returns only once the worker has
+// finished (asking it to cancel first), after running the requests it queued for the main thread.
+// `active` is true while the worker runs. The sheet is left on screen for the caller to end.
+void RunDeviceWorker(ui::Window& owner, WaitingDlg* sheet, MibCancelFlag& flag, bool& active,
+                     std::function<void()> work);
+// Asks a running worker to stop and waits for it in 0.5-second sleeps.
+void CancelDeviceWorker(MibCancelFlag& flag);
 
 class DeviceInfoDlg;
 
@@ -257,7 +268,6 @@ class DeviceInfoDlg : public ui::Window,
   void openVersion();
   void enableAcquireByAddress();
   VersionDlg* versionWindow() const;
-  void waitForWorker();
 
   CTbl* mCTLtableRef = nullptr;
   cf::Object* mVersionWindow = nullptr;

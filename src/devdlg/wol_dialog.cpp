@@ -227,37 +227,13 @@ void WakeOnLanDlg::mCloseWindow() {
   ui::Application::shared().stopModal();
 }
 
-void WakeOnLanDlg::waitForWorker() {
-  while (mCancel.load() != kDeviceWorkerFinished) std::this_thread::sleep_for(std::chrono::milliseconds(500));
-}
-
 void WakeOnLanDlg::mEventAcquireDestMacAddrButton() {
-  ui::Application& app = ui::Application::shared();
-  mCancel = kDeviceWorkerRunning;
-  if (mWaitingWindow) {
-    mWaitingWindow->setCancelSelector("cancelAction:", this);
-    beginSheet(mWaitingWindow);
-  }
   cf::Ref<WakeOnLanDlg> keep(this);
-  workerActive_ = true;
   // The worker reads the box's state as it was when the read began; toolkit objects are the
-  // main thread's.
+  // main thread's, and its control changes come back as main-thread requests.
   bool boxOn = oWoLEnable && oWoLEnable->state() != 0;
-  app.detachNewThread([keep, boxOn] { keep->mThread(cf::Boolean::get(boxOn)); });
-  if (mWaitingWindow) {
-    ui::ModalSession* session = app.beginModalSession(mWaitingWindow);
-    while (mCancel.load() != kDeviceWorkerFinished)
-      if (app.runModalSession(session) != ui::kModalResponseContinue) break;
-    app.endModalSession(session);
-  }
-  if (mCancel.load() != kDeviceWorkerFinished) {
-    int32_t running = kDeviceWorkerRunning;
-    mCancel.compare_exchange_strong(running, kDeviceWorkerCancel);
-    waitForWorker();
-  }
-  workerActive_ = false;
-  // The worker's control changes are queued for the main thread: apply them now.
-  app.runLoop().runOnce(ui::RunLoopMode::ModalPanel, false);
+  RunDeviceWorker(*this, mWaitingWindow, mCancel, workerActive_,
+                  [keep, boxOn] { keep->mThread(cf::Boolean::get(boxOn)); });
   if (mWaitingWindow) {
     mWaitingWindow->orderOut();
     endSheet(mWaitingWindow);
@@ -314,9 +290,7 @@ void WakeOnLanDlg::mThread(cf::Object* argument) {
 }
 
 void WakeOnLanDlg::cancelAction(cf::Object* /*sender*/) {
-  int32_t running = kDeviceWorkerRunning;
-  mCancel.compare_exchange_strong(running, kDeviceWorkerCancel);
-  waitForWorker();
+  CancelDeviceWorker(mCancel);
 }
 
 std::optional<bool> WakeOnLanDlg::shouldPrint() {

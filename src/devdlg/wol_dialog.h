@@ -120,7 +120,6 @@ class WakeOnLanDlg : public ui::Window, public MainFrameDialog, public ui::Appli
   void mEventResetButton();
   void mEventAcquireDestMacAddrButton();
   void clearRecords();
-  void waitForWorker();
 
   CTbl* mCTLtableRef = nullptr;
   cf::Ref<ui::Alert> mAlert;
