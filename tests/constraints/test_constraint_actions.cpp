@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "../frame/frame_fixture.h"
+#include "control_pane.h"
 #include "constraints/constraint_actions.h"
 #include "constraints/cst_table.h"
 #include "constraints/help_control_info.h"
@@ -65,22 +65,10 @@ struct Solid {
   Solid(const Solid&) = delete;
 };
 
-KEYTABLE_UICST_PPD keyRow(const char* key, int32_t id, const ST_RELATED_ID* related = nullptr) {
-  KEYTABLE_UICST_PPD row{};
-  std::strncpy(row.key, key, sizeof row.key - 1);
-  row.controlID = id;
-  row.relatedIDs = related;
-  return row;
-}
+using zttest::keyRow;
 
-class ConstraintActions : public zttest::FrameTest {
+class ConstraintActions : public zttest::ControlPaneTest {
  protected:
-  void SetUp() override {
-    FrameTest::SetUp();
-    open("Orbita_71K_3");
-    ASSERT_EQ(GetPPDReference(session(), &ppd_), 0);
-    pane_ = cf::make<ui::View>(ui::Rect{0, 0, 500, 400});
-  }
   // The bundle's rule hints.
   void useHints(const std::string& strings) {
     std::string dir = root_.path() + "/Orbita.plugin/Contents/Resources/en.lproj";
@@ -89,42 +77,11 @@ class ConstraintActions : public zttest::FrameTest {
     ASSERT_TRUE(bundle_);
     session()->Bundle = bundle_.get();
   }
-  template <class T>
-  T* add(cf::Ref<T> control) {
-    pane_->addSubview(control.get());
-    controls_.push_back(control);
-    return control.get();
-  }
-  ui::PopUpButton* popup() { return add(ZTCreatePopUpButton({10, 10, 150, 22})); }
-  ui::Button* checkBox() {
-    auto* b = add(cf::make<ui::Button>(ui::Rect{10, 40, 100, 18}, "Check"));
-    b->setButtonType(ui::ButtonType::Switch);
-    return b;
-  }
-  void build(std::vector<CTLDefinition> defs) {
-    defs.push_back({});
-    CTbl* t = nullptr;
-    CTblCreate(&t, defs.data(), static_cast<int16_t>(defs.size()), ppd_, nullptr, session());
-    ASSERT_TRUE(t);
-    table_.reset(t);
-    CTblUISetByPPD(table_.get(), nullptr, nullptr, session());
-  }
-  PDEControlData* record(int32_t id) { return PDEControlDataGetByID(table_.get(), id); }
   void apply(const Solid& rule, const std::vector<KEYTABLE_UICST_PPD>& keys, HelpControlInfo* help = nullptr) {
     EXPECT_EQ(UpdateUIConstraintsSOLIDArgument(rule.rules, keys.data(), static_cast<int32_t>(keys.size()) - 1,
                                                table_.get(), session(), help),
               0);
   }
-  std::string ticket(const char* key) {
-    cf::String* value = nullptr;
-    if (PDECustomGetJobTicketPPDDict(session(), cf::str(key).get(), &value) != 0 || !value) return "<none>";
-    return value->utf8();
-  }
-
-  ppd_file_t* ppd_ = nullptr;
-  cf::Ref<ui::View> pane_;
-  std::vector<cf::Ref<cf::Object>> controls_;
-  zt::CTblPtr table_;
 };
 
 TEST_F(ConstraintActions, ResetEnablesAllButSingleItemMenusAndTheirFollowers) {

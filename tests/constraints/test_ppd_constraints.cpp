@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "../frame/frame_fixture.h"
+#include "control_pane.h"
 #include "constraints/constraint_actions.h"
 #include "constraints/cst_condition.h"
 #include "constraints/key_table.h"
@@ -31,63 +31,20 @@ void setRow(PPDCstRow& row, const char* o1, const char* c1, const char* o2, cons
   std::strncpy(row[kPPDCstChoice2], c2, 40);
 }
 
-KEYTABLE_UICST_PPD keyRow(const char* key, int32_t id, const ST_RELATED_ID* related = nullptr) {
-  KEYTABLE_UICST_PPD row{};
-  std::strncpy(row.key, key, sizeof row.key - 1);
-  row.controlID = id;
-  row.relatedIDs = related;
-  return row;
-}
+using zttest::keyRow;
 
-class PPDConstraints : public zttest::FrameTest {
+class PPDConstraints : public zttest::ControlPaneTest {
  protected:
-  void SetUp() override {
-    FrameTest::SetUp();
-    open("Orbita_71K_3");
-    ASSERT_EQ(GetPPDReference(session(), &ppd_), 0);
-    ASSERT_TRUE(ppd_);
-    pane_ = cf::make<ui::View>(ui::Rect{0, 0, 500, 400});
-  }
   void TearDown() override {
     ReleaseUIConstrainstPPDListForEveryUserPaneArgument(&list_);
     (void)UIConstraintsPPDFinalize(&list_);
-    FrameTest::TearDown();
-  }
-  template <class T>
-  T* add(cf::Ref<T> control) {
-    pane_->addSubview(control.get());
-    controls_.push_back(control);
-    return control.get();
-  }
-  ui::PopUpButton* popup() { return add(ZTCreatePopUpButton({10, 10, 150, 22})); }
-  ui::Button* checkBox() {
-    auto* b = add(cf::make<ui::Button>(ui::Rect{10, 40, 100, 18}, "Check"));
-    b->setButtonType(ui::ButtonType::Switch);
-    return b;
-  }
-  void build(std::vector<CTLDefinition> defs) {
-    defs.push_back({});
-    CTbl* t = nullptr;
-    CTblCreate(&t, defs.data(), static_cast<int16_t>(defs.size()), ppd_, nullptr, session());
-    ASSERT_TRUE(t);
-    table_.reset(t);
-    CTblUISetByPPD(table_.get(), nullptr, nullptr, session());
-  }
-  PDEControlData* record(int32_t id) { return PDEControlDataGetByID(table_.get(), id); }
-  std::string ticket(const char* key) {
-    cf::String* value = nullptr;
-    if (PDECustomGetJobTicketPPDDict(session(), cf::str(key).get(), &value) != 0 || !value) return "<none>";
-    return value->utf8();
+    ControlPaneTest::TearDown();
   }
   void setTicket(const char* key, const char* value) {
     (void)PDECustomSetJobTicketPPDDict(session(), cf::str(key).get(), cf::str(value).get());
   }
 
-  ppd_file_t* ppd_ = nullptr;
   UIConstraintsList list_{};
-  cf::Ref<ui::View> pane_;
-  std::vector<cf::Ref<cf::Object>> controls_;
-  zt::CTblPtr table_;
 };
 
 TEST_F(PPDConstraints, ListCopiesThePPDAndPanesGetTheRowsNamingTheirKeys) {
