@@ -5,7 +5,7 @@
 #include "constraints/constraint_actions.h"
 #include "constraints/cst_condition.h"
 #include "constraints/cst_table.h"
-#include "constraints/key_table.h"
+#include "base/key_table.h"
 #include "controls/control_table.h"
 #include "controls/control_values.h"
 #include "core/alerts.h"

@@ -7,7 +7,7 @@
 #include <string>
 #include <string_view>
 
-#include "constraints/key_table.h"
+#include "base/key_table.h"
 #include "controls/control_table.h"
 #include "controls/control_values.h"
 #include "diag/cf_helpers.h"

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "constraints/constraint_actions.h"
-#include "constraints/key_table.h"
+#include "base/key_table.h"
 #include "controls/control_table.h"
 #include "controls/control_values.h"
 #include "ppd/ppd_lookup.h"

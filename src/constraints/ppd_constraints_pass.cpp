@@ -5,7 +5,7 @@
 #include <string>
 
 #include "constraints/constraint_actions.h"
-#include "constraints/key_table.h"
+#include "base/key_table.h"
 #include "constraints/ppd_constraints.h"
 #include "constraints/cst_condition.h"
 #include "controls/control_table.h"

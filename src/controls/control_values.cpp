@@ -201,3 +201,9 @@ void UpdateTicketWithPDEControl(PDEControlData* r, ZTSession* session) {
   int32_t index = PDEControlDataGetIntValue(r, true);
   if (index >= 0) UpdateTicketWithPPDOption(session, r->ppdInfo.get(), index);
 }
+
+void PDECustomSetJobTicketWithArgument(PDEControlData* control, ZTSession* session) {
+  cf::String* key = PDEControlDataKey(control);
+  if (!key || !session) return;
+  PDECustomSetJobTicketWithOption(session, key, PDEControlDataPPDInfo(control), PDEControlDataGetIntValue(control, true));
+}

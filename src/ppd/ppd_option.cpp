@@ -84,8 +84,6 @@ bool setup(PPDUIOption* record, ppd_file_t* ppd, const char* keyword, ZTSession*
 
 }  // namespace
 
-PPDUIOption::~PPDUIOption() = default;
-
 bool SetupPPDUIOption(PPDUIOption* record, ppd_file_t* ppd, const char* keyword, ZTSession* session) {
   if (!record || !ppd || !keyword) return false;
   try {

@@ -1,4 +1,4 @@
-#include "core/core_context.h"
+#include "base/session.h"
 #include "ppd/ppd_private.h"
 #include "store/print_settings.h"
 #include "store/ticket.h"

@@ -9,7 +9,7 @@
 #include "control_pane.h"
 #include "constraints/constraint_actions.h"
 #include "constraints/cst_condition.h"
-#include "constraints/key_table.h"
+#include "base/key_table.h"
 #include "constraints/ppd_constraints.h"
 #include "controls/control_helpers.h"
 #include "controls/control_table.h"

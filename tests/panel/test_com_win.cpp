@@ -14,7 +14,7 @@
 
 #include "cf/array.h"
 #include "cf/number.h"
-#include "constraints/key_table.h"
+#include "base/key_table.h"
 #include "constraints/ppd_constraints.h"
 #include "controls/control_helpers.h"
 #include "controls/control_table.h"
