@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "constraints/constraint_actions.h"
 #include "base/key_table.h"
+#include "constraints/constraint_actions.h"
 #include "controls/control_table.h"
 #include "controls/control_values.h"
 #include "ppd/ppd_lookup.h"

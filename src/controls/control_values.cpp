@@ -23,7 +23,6 @@ int64_t unadjust(int32_t value, bool zeroBased) { return zeroBased ? value : sta
 bool isChoiceKind(uint32_t kind) {
   return kind == kCtlKindPopupButton || kind == kCtlKindRadioGroup || kind == kCtlKindDataBrowser;
 }
-bool isEditKind(uint32_t kind) { return kind == kCtlKindEditText || kind == kCtlKindUnicodeEditText; }
 
 template <class T>
 T* as(const PDEControlData* r) {

@@ -6,18 +6,18 @@
 #include <new>
 #include <string>
 
+#include "base/key_table.h"
 #include "cf/copy.h"
 #include "cf/number.h"
 #include "constraints/constraint_actions.h"
 #include "constraints/cst_condition.h"
-#include "base/key_table.h"
 #include "constraints/ppd_constraints.h"
 #include "controls/control_kind.h"
 #include "controls/control_table.h"
 #include "controls/control_values.h"
+#include "controls/ppd_menus.h"
 #include "core/feature_probes.h"
 #include "ppd/ppd_lookup.h"
-#include "controls/ppd_menus.h"
 #include "ppd/ppd_option.h"
 #include "ppd/ppd_writers.h"
 #include "printcore/cups_ppd.h"
@@ -39,7 +39,6 @@ constexpr int32_t kMainFrameHintIconID = 1200;
 constexpr int32_t kMainFrameHintStaticID = 1201;
 constexpr int32_t kMaxConstraintRepeats = 5;  // six passes in all
 
-bool isEditKind(uint32_t kind) { return kind == kCtlKindEditText || kind == kCtlKindUnicodeEditText; }
 
 // The PPD library's option and choice names: ASCII of at most 31 characters.
 bool toPPDName(const cf::String* s, char (&out)[32]) {

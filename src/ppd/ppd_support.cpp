@@ -10,14 +10,6 @@ cf::String* convertedSetting(ZTSession* session, const cf::String* key, const cf
   return MyTicketGetConvertedSetting(session, key, value, mode);
 }
 
-cf::Ref<cf::String> coreString(ZTSession* session, const char* key) {
-  if (!session) return nullptr;
-  cf::Ref<cf::String> k = cf::str(key);
-  cf::Ref<cf::String> s = ZTCopyLocalizedStringFromTableInBundle(session, k.get(), cf::str("Core").get());
-  if (!s || s->equals(key)) return nullptr;
-  return s;
-}
-
 ppd_file_t* sessionPPD(ZTSession* session) {
   ppd_file_t* ppd = nullptr;
   if (!session || GetPPDReference(session, &ppd) != 0) return nullptr;

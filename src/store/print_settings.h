@@ -10,9 +10,9 @@
 
 #include <cstdint>
 
+#include "base/session.h"
 #include "cf/array.h"
 #include "cf/string.h"
-#include "base/session.h"
 #include "printcore/pm.h"
 
 inline constexpr int32_t kZTStatusOK = 0;

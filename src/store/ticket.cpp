@@ -5,13 +5,13 @@
 #include <string>
 #include <vector>
 
-#include "cf/cf.h"
 #include "base/session.h"
+#include "cf/cf.h"
 #include "printcore/pm.h"
 #include "store/preferences.h"
 #include "store/print_settings.h"
-#include "text/text_info.h"
 #include "sys/system.h"
+#include "text/text_info.h"
 
 namespace {
 

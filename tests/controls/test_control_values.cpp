@@ -4,6 +4,7 @@
 
 #include "../core/frame_fixture.h"
 #include "base/key_table.h"
+#include "core/alerts.h"
 #include "controls/control_helpers.h"
 #include "controls/control_table.h"
 #include "controls/control_text_check.h"

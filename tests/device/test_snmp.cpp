@@ -7,8 +7,8 @@
 
 #include "../core/frame_fixture.h"
 #include "cf/number.h"
-#include "device/printer_address.h"
 #include "core/core_context.h"
+#include "device/printer_address.h"
 #include "secret/secret_field.h"
 #include "snmp_agent.h"
 #include "store/preferences.h"

@@ -6,8 +6,8 @@
 
 #include "controls/control_table.h"
 #include "controls/control_values.h"
-#include "ppd/ppd_encoding.h"
 #include "controls/ppd_menus.h"
+#include "ppd/ppd_encoding.h"
 #include "ppd/ppd_lookup.h"
 #include "ppd/ppd_option.h"
 #include "ppd/ppd_writers.h"
