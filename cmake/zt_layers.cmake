@@ -7,7 +7,9 @@ set(ZT_LAYERS
   "ppd"
   "controls"
   "core"
-  "constraints|secret|preview|device"
+  "secret"
+  "constraints|preview"
+  "device"
   "devdlg"
   "panel")
 

@@ -23,6 +23,7 @@
 #include "ppd/ppd_encoding.h"
 #include "ppd/ppd_lookup.h"
 #include "runtime/class_registry.h"
+#include "secret/admin_secrets.h"
 #include "secret/secret_field.h"
 #include "store/preferences.h"
 #include "store/print_settings.h"

@@ -13,12 +13,12 @@
 #include "core/feature_probes.h"
 #include "device/sleep_release.h"
 #include "graphics/image.h"
-#include "panel/com_win.h"
 #include "runtime/class_registry.h"
 #include "secret/secret_field.h"
 #include "store/preferences.h"
 #include "store/print_settings.h"
 #include "sys/system.h"
+#include "text/text_field.h"
 #include "ui/application.h"
 #include "ui/button.h"
 #include "ui/image_view.h"
@@ -91,7 +91,7 @@ void WakeOnLanDlg::mMakeCTLtable() {
     if (hidden) d.control->setHidden(true);
     // The typed address keeps to the field's rule (hexadecimal digits and separators).
     if (isEditKind(d.kind) && d.key)
-      if (const TextInfo* info = PDEControlDataTextInfo(record)) ZTComWin::SetEditTextAttribute(d.control, info, d.key.get());
+      if (const TextInfo* info = PDEControlDataTextInfo(record)) ZTTextFieldSetTextRule(d.control, info);
   }
 }
 

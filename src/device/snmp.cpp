@@ -17,6 +17,7 @@
 #include "device/timeouts.h"
 #include "diag/cf_helpers.h"
 #include "printcore/cups_ppd.h"
+#include "secret/admin_secrets.h"
 #include "store/print_settings.h"
 
 std::atomic<int64_t> gSnmpTimeout{kSnmpTimeoutDefaultMicroseconds};

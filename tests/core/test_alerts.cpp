@@ -6,6 +6,7 @@
 #include "core/alerts.h"
 #include "core/feature_probes.h"
 #include "frame_fixture.h"
+#include "secret/admin_secrets.h"
 #include "secret/secret_field.h"
 #include "store/preferences.h"
 #include "store/ticket.h"

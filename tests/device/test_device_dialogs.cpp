@@ -16,6 +16,7 @@
 #include "graphics/image.h"
 #include "preview/core_pde.h"
 #include "runtime/ui_classes.h"
+#include "secret/admin_secrets.h"
 #include "snmp_agent.h"
 #include "store/preferences.h"
 #include "ui/button.h"
