@@ -9,8 +9,8 @@
 #include <vector>
 
 #include "cipher_fixture.h"
+#include "core/core_context.h"
 #include "secret/cipher.h"
-#include "frame/core_context.h"
 #include "sys/system.h"
 
 namespace {
