@@ -405,11 +405,12 @@ bool DeviceInfoDlg::WindowOpen(cf::Object* /*opener*/, ui::Window* printDialog) 
   }
 
   center();
-  int64_t parentLevel = mParentWindow ? mParentWindow->level() : 0;
-  if (parentLevel != 0) mParentWindow->setLevel(parentLevel - 1);
+  // The print dialog goes one level down while this runs, whatever its level.
+  const int64_t parentLevel = mParentWindow ? mParentWindow->level() : 0;
+  if (mParentWindow) mParentWindow->setLevel(parentLevel - 1);
   makeKeyAndOrderFront();
   ui::Application::shared().runModalForWindow(this);
-  if (parentLevel != 0) mParentWindow->setLevel(parentLevel);
+  if (mParentWindow) mParentWindow->setLevel(parentLevel);
   return true;
 }
 

@@ -492,8 +492,10 @@ cf::Ref<cf::String> ZTComWin::Encode(const cf::String* key, const cf::String* va
 
 cf::Ref<cf::String> ZTComWin::Decode(const cf::String* key, const cf::String* value) {
   cf::Ref<cf::String> custom = MyCopyCustomEncryptionKeyArgument(mZTSession);
-  cf::Ref<cf::String> plain = MyCFStringCreateCopyWithDecodeArgument(key, value, custom.get(), mZTSession);
-  if (plain && !plain->empty()) return plain;
+  bool decoded = false;
+  cf::Ref<cf::String> plain = MyCFStringCreateCopyWithDecodeArgument(key, value, custom.get(), mZTSession, &decoded);
+  // A stored empty value is a value; only a text that does not decode is handed back as it is.
+  if (plain && (decoded || !plain->empty())) return plain;
   return value ? cf::str(value->utf8()) : nullptr;
 }
 

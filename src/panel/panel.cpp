@@ -123,7 +123,13 @@ ZTPlugin::ZTPlugin() {
   registerAction("updateDestinationSheet:", [this](cf::Object* n) { updateDestinationSheet(n); });
 }
 
+void ZTPlugin::dealloc() noexcept {
+  terminate();
+  ui::Responder::dealloc();
+}
+
 ZTPlugin::~ZTPlugin() {
+  // Only a panel destroyed without a release gets here unterminated; its subclass is gone.
   terminate();
 }
 
@@ -507,7 +513,7 @@ bool ZTPlugin::shouldPrint() {
   }
   setSettingString(settings, kZTShouldPrintAllPDEKey, goOn ? "True" : "False");
   if (!goOn) return false;
-  return mmCorePaneObj ? mmCorePaneObj->shouldPrint() : true;
+  return mmCorePaneObj && mmCorePaneObj->shouldPrint();
 }
 
 int32_t ZTPlugin::mCheckAlertSupportPageSize() {
@@ -605,14 +611,15 @@ void ZTPlugin::terminate() {
   }
   mmPaneTBL.clear();
   mDeletePaneData();
-    mmCorePaneObj.reset();
+  mmCorePaneObj.reset();
   mmPaneBaseView = nullptr;
   mmCustomPaneObj = nullptr;
   mmDetailView = nullptr;
   mmPDEPluginCallbackObject.reset();
   PDECoreOnTerminate(mmZTSession);
   MyPListReleaseRootTmpDictionary(mmZTSession);
-  DeleteJobTicketConvertDictionary(mmZTSession);
+  // Only the cache goes; the stored convert dictionary stays in the user preference file.
+  ClearFromMemoryJobTicketConvertDictionary(mmZTSession);
   CMReleasePluginOutlet();
   nibObjects_.clear();
 }

@@ -263,6 +263,26 @@ TEST_F(DeviceDialogs, UnreachablePrinterAndUnknownAddress) {
   EXPECT_FALSE(enabled);
 }
 
+TEST_F(DeviceDialogs, PrintDialogSitsOneLevelBelowWhileTheDialogRuns) {
+  makeDialogs(uriOf(*agent_));
+  for (int64_t level : {ui::kNormalWindowLevel, ui::kFloatingWindowLevel}) {
+    SCOPED_TRACE(level);
+    auto printDialog = cf::make<ui::Window>();
+    printDialog->setLevel(level);
+    int64_t during = 99;
+    auto* d = dev_.get();
+    ui::Application::shared().performOnMainThread(
+        [&] {
+          during = printDialog->level();
+          d->actEvent(d->oDevwOKButton);
+        },
+        ui::kModalPanelMode);
+    ASSERT_TRUE(d->WindowOpen(nullptr, printDialog.get()));
+    EXPECT_EQ(during, level - 1);
+    EXPECT_EQ(printDialog->level(), level);
+  }
+}
+
 TEST_F(DeviceDialogs, VersionDialogOpensDirectlyWhenTheInfoIsNotShown) {
   root_.editPlist(kCustomize, [](cf::MutableDictionary& r) {
     r.getAs<cf::MutableDictionary>("PrinterInfo")->set("DispDeviceInfo", cf::Ref<cf::Object>(cf::Boolean::get(false)));

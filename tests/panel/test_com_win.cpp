@@ -517,6 +517,11 @@ TEST_F(ComWin, SecretsAndResources) {
   EXPECT_NE(stored->utf8(), "1234");
   EXPECT_EQ(engine_->Decode(key.get(), stored.get())->utf8(), "1234");
   EXPECT_EQ(engine_->Decode(key.get(), cf::str("not hex").get())->utf8(), "not hex");
+  // A cleared secret: its stored form (one padding block under AES) loads as empty.
+  cf::Ref<cf::String> cleared = engine_->Encode(key.get(), cf::str("").get());
+  ASSERT_TRUE(cleared);
+  EXPECT_EQ(cleared->utf8().size(), 32u);
+  EXPECT_EQ(engine_->Decode(key.get(), cleared.get())->utf8(), "");
   EXPECT_EQ(engine_->LocalizedString(cf::str("NoSuchString").get())->utf8(), "NoSuchString");
   auto* registry = &rt::Registry::shared();
   zt::frame::registerClasses(*registry);
