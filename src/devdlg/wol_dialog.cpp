@@ -283,7 +283,7 @@ void WakeOnLanDlg::mThread(cf::Object* argument) {
   cf::Ref<WakeOnLanDlg> keep(this);
   // Queued before the flag flips, so the main thread runs it before it reads the result.
   if (apply) ui::Application::shared().performOnMainThread([keep, apply] { apply(); }, kAllModes);
-  mCancel = kDeviceWorkerFinished;
+  MibCancelFinish(mCancel);
   // Wakes the waiting sheet's session so that it sees the flag; the session ends on the main
   // thread, never from here.
   ui::Application::shared().performOnMainThread([] {}, kAllModes);

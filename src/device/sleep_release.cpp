@@ -2,9 +2,7 @@
 
 #include <strings.h>
 
-#include <chrono>
 #include <cstring>
-#include <thread>
 
 #include "device/timeouts.h"
 #include "store/print_settings.h"
@@ -68,7 +66,11 @@ int32_t PDECoreSleepReleaseByMIB(ZTSession* session, ui::Responder* waitingDialo
         result = -1;
         break;
       }
-      std::this_thread::sleep_for(std::chrono::milliseconds(record->sleepTime));
+      // A cancel ends the pause at once, as it ends a query's wait.
+      if (MibCancelSleep(cancel, record->sleepTime)) {
+        result = kMibNoAddressErr;
+        break;
+      }
     }
   }
   if (shown) showText(session, waitingDialog, "WaitMessage");
