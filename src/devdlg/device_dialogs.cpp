@@ -570,10 +570,7 @@ void DeviceInfoDlg::tableViewWillDisplayCellForTableColumnRow(ui::TableView* /*t
   if (column->identifier() != "cate") return;
   bool mismatch = row >= 0 && row < mDeviceInfo.iNumOfInstallableOptionKeys &&
                   mDeviceInfo.pOptData[static_cast<size_t>(row)].mismatch;
-  cf::Ref<gfx::Image> icon;
-  if (mismatch)
-    if (cf::Ref<cf::String> folder = PDECoreCopyIconDirectoryPathString())
-      icon = gfx::loadImage(PDECoreResolvePath(folder.get()) + "/Warning.icns");
+  cf::Ref<gfx::Image> icon = mismatch ? GetIconRefArgument(cf::str("Warning").get(), nullptr, nullptr) : nullptr;
   cell->setImage(icon.get());
 }
 

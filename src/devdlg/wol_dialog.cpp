@@ -163,10 +163,7 @@ void WakeOnLanDlg::mUpdateMsg(const char* key) {
   }
   setText(oWoLMessageText, coreText(mPluginData.ZTSession, key).get());
   if (!oWoLMessageIcon) return;
-  cf::Ref<gfx::Image> icon;
-  if (cf::Ref<cf::String> folder = PDECoreCopyIconDirectoryPathString())
-    icon = gfx::loadImage(PDECoreResolvePath(folder.get()) + "/Hint.icns");
-  oWoLMessageIcon->setImage(icon.get());
+  oWoLMessageIcon->setImage(GetIconRefArgument(cf::str("Hint").get(), nullptr, nullptr).get());
 }
 
 void WakeOnLanDlg::mSetDefault() {
