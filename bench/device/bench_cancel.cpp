@@ -19,7 +19,7 @@
 #include "device/device_options.h"
 #include "device/ping.h"
 #include "device/sleep_release.h"
-#include "frame/core_context.h"
+#include "core/core_context.h"
 #include "host/host_dialog.h"
 #include "snmp_agent.h"
 #include "sys/system.h"

@@ -6,20 +6,21 @@
 #include <new>
 #include <string>
 
+#include "base/core_strings.h"
 #include "cf/locale.h"
 #include "cf/url.h"
 #include "constraints/cst_condition.h"
 #include "controls/control_enable.h"
 #include "controls/control_table.h"
 #include "controls/control_values.h"
-#include "controls/message_format.h"
+#include "core/core_context.h"
 #include "device/printer_address.h"
 #include "diag/cf_helpers.h"
-#include "frame/core_context.h"
 #include "preview/main_frame.h"
 #include "store/preferences.h"
 #include "store/print_settings.h"
 #include "sys/system.h"
+#include "text/message_format.h"
 #include "ui/application.h"
 
 namespace {
@@ -36,14 +37,6 @@ void copyKey(char* field, const char* text) {
 bool dialogTypeIs(const cf::Object* value, const char* type) {
   auto* s = cf::dyn<cf::String>(value);
   return s && s->compareCaseInsensitive(*cf::str(type)) == 0;
-}
-
-// The localised text of the "Core" table; a look-up that answers its own key is missing.
-cf::Ref<cf::String> coreText(ZTSession* session, const char* key) {
-  cf::Ref<cf::String> k = cf::str(key);
-  cf::Ref<cf::String> text = ZTCopyLocalizedStringFromTableInBundle(session, k.get(), cf::str("Core").get());
-  if (!text || text->equals(key)) return nullptr;
-  return text;
 }
 
 // The translation is a format with the date as its one argument; one that does not fit gives
@@ -365,17 +358,17 @@ int32_t DeviceViewRefreshOptionInfo(DeviceViewInfoBlock* block, int32_t mode, Mi
     prefs->remove(kSavedKey);
   } else if (failed) {
     clearRows(block);
-    message = coreText(session, "CantGetInformation");
+    message = ZTCopyCoreString(session, "CantGetInformation");
     setIcon(block, "Hint");
     disableAcquire(block);
     prefs->remove(kSavedKey);
   } else if (mismatch) {
-    cf::Ref<cf::String> format = coreText(session, "SetteingMismatchDate");
-    if (!format) format = coreText(session, "SetteingMismatch");
+    cf::Ref<cf::String> format = ZTCopyCoreString(session, "SetteingMismatchDate");
+    if (!format) format = ZTCopyCoreString(session, "SetteingMismatch");
     message = dateMessage(format.get(), date.get());
     setIcon(block, "Warning");
   } else {
-    message = dateMessage(coreText(session, "SetteingMatchDate").get(), date.get());
+    message = dateMessage(ZTCopyCoreString(session, "SetteingMatchDate").get(), date.get());
   }
 
   if (CTbl* table = block->CTLtableRef) {

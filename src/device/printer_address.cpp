@@ -6,15 +6,15 @@
 #include <vector>
 
 #include "cf/url.h"
+#include "core/core_context.h"
 #include "device/detail.h"
 #include "device/timeouts.h"
 #include "device/wake_on_lan.h"
 #include "diag/cf_helpers.h"
-#include "frame/core_context.h"
 #include "net/dnssd.h"
 #include "net/resolver.h"
-#include "store/print_settings.h"
 #include "store/preferences.h"
+#include "store/print_settings.h"
 
 namespace {
 

@@ -11,13 +11,14 @@
 #include <string>
 
 #include "cf/number.h"
+#include "core/core_context.h"
+#include "core/feature_probes.h"
 #include "device/detail.h"
 #include "device/printer_address.h"
 #include "device/timeouts.h"
 #include "diag/cf_helpers.h"
-#include "frame/core_context.h"
-#include "frame/feature_probes.h"
 #include "printcore/cups_ppd.h"
+#include "secret/admin_secrets.h"
 #include "store/print_settings.h"
 
 std::atomic<int64_t> gSnmpTimeout{kSnmpTimeoutDefaultMicroseconds};

@@ -10,12 +10,13 @@
 #include <vector>
 
 #include "controls/control_table.h"
-#include "frame/feature_probes.h"
+#include "core/feature_probes.h"
 #include "device_fixture.h"
 #include "diag/list_widgets.h"
 #include "graphics/image.h"
 #include "preview/core_pde.h"
 #include "runtime/ui_classes.h"
+#include "secret/admin_secrets.h"
 #include "snmp_agent.h"
 #include "store/preferences.h"
 #include "ui/button.h"
