@@ -121,7 +121,9 @@ std::unique_ptr<Dialog> Dialog::open(const Queue& queue, std::string& error, std
   d->queue_ = queue;
   d->papers_ = papersOf(ppd.get());
   d->ppd_ = std::move(ppd);
-  d->printer_ = pc::Printer::create(queue.name, queue.deviceURI, path, d->papers_);
+  // An instance is a set of defaults, not a queue: the printer is the destination itself.
+  d->printer_ = pc::Printer::create(queue.destination.empty() ? queue.name : queue.destination, queue.deviceURI, path,
+                                    d->papers_);
   d->session_ = pc::PrintSession::create();
   d->session_->setCurrentPrinter(d->printer_);
   pc::SetPPDRefInSession(d->session_.get(), d->ppd_.get());

@@ -139,6 +139,8 @@ TEST_F(CupsHost, ListsTheServersQueuesWithTheirDefaultsAndCachesTheirPPDs) {
   pc::PMPrinter printer = nullptr;
   ASSERT_EQ(pc::PMSessionGetCurrentPrinter(dialog->session(), &printer), pc::kPMNoError);
   EXPECT_EQ(printer->deviceURI()->string(), "file://" + server_->output("Orbita_71K_3"));
+  // An instance shares its queue's identity (and so its preference files).
+  EXPECT_TRUE(pc::PMPrinterGetID(printer)->equals("Orbita_71K_3"));
   auto value = [&](const char* key) { return text(dialog->printSettings()->copyAsDictionary().get(), key); };
   EXPECT_EQ(value("MediaType"), "Recycled");
   EXPECT_EQ(value("ZTDuplex"), "Double");
