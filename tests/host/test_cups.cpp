@@ -18,7 +18,7 @@
 #include "cf/string.h"
 #include "cups_fixture.h"
 #include "driver_root.h"
-#include "frame/core_context.h"
+#include "core/core_context.h"
 #include "host/cups_server.h"
 #include "host/host_dialog.h"
 #include "host/panel_host.h"

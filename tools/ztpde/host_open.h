@@ -9,7 +9,7 @@
 #include <string>
 
 #include "command.h"
-#include "frame/core_context.h"
+#include "core/core_context.h"
 #include "host/cups_server.h"
 #include "host/host_dialog.h"
 
