@@ -52,7 +52,6 @@ int printCommand(const Args& argsIn) {
   bool usageOK = !args.empty();
   for (const auto& a : args) usageOK = usageOK && !a.starts_with("--");
   if (!copiesText.empty() && !parseCount(copiesText, copies)) usageOK = false;
-  std::shared_ptr<host::CupsServer> server;
   if (!pagesText.empty()) {
     size_t dash = pagesText.find('-');
     if (dash == std::string::npos || !parseCount(pagesText.substr(0, dash), first) ||
@@ -63,7 +62,7 @@ int printCommand(const Args& argsIn) {
     std::fprintf(stderr, "%s", usage);
     return 2;
   }
-  server = host::CupsServer::connect(serverName, error);
+  std::shared_ptr<host::CupsServer> server = host::CupsServer::connect(serverName, error);
   if (!server) return fail(error);
   if (bundlePath.empty()) bundlePath = sampleBundlePath();
   if (bundlePath.empty()) return fail("no sample bundle in this build; give --bundle DIR");
