@@ -55,37 +55,24 @@ class PrivateCupsd {
     filter_ = dir_ + "/bin/orbita-ticket";
     fs::copy_file(filter, filter_);
     ::chmod(filter_.c_str(), 0755);
-    port_ = freePort();
-    if (port_ == 0) return "no free loopback port";
-
-    std::ofstream(dir_ + "/root/cups-files.conf")
-        << "ServerRoot " << dir_ << "/root\nRequestRoot " << dir_ << "/spool\nCacheDir " << dir_
-        << "/cache\nStateDir " << dir_ << "/state\nTempDir " << dir_ << "/tmp\nErrorLog " << dir_
-        << "/log/error_log\nAccessLog " << dir_ << "/log/access_log\nPageLog " << dir_ << "/log/page_log\n"
-        << "Printcap " << dir_ << "/state/printcap\nFileDevice Yes\nUser " << user << "\nGroup " << group
-        << "\nSystemGroup " << (root ? "root" : group) << "\n";
-    std::ofstream conf(dir_ + "/root/cupsd.conf");
-    conf << "Listen 127.0.0.1:" << port_ << "\nLogLevel debug\nBrowsing Off\nBrowseLocalProtocols none\n"
-         << "WebInterface No\nDefaultAuthType Basic\nMaxJobs 0\n";
-    // The filter is built like the tests; it reports what they would.
-    for (const char* v : {"ASAN_OPTIONS", "UBSAN_OPTIONS", "LSAN_OPTIONS"})
-      if (const char* value = std::getenv(v)) conf << "SetEnv " << v << " " << value << "\n";
-    conf << "<Policy default>\n  <Limit All>\n    Order deny,allow\n  </Limit>\n</Policy>\n"
-         << "<Policy authenticated>\n  <Limit Create-Job Print-Job Send-Document>\n    AuthType Basic\n"
-         << "    Require valid-user\n  </Limit>\n  <Limit All>\n    Order deny,allow\n  </Limit>\n</Policy>\n";
-    conf.close();
-
-    pid_ = ::fork();
-    if (pid_ < 0) return "cannot fork";
-    if (pid_ == 0) {
-      std::string out = dir_ + "/log/cupsd.out";
-      FILE* f = std::freopen(out.c_str(), "w", stdout);
-      if (f) ::dup2(::fileno(stdout), 2);
-      std::string c = dir_ + "/root/cupsd.conf", s = dir_ + "/root/cups-files.conf";
-      ::execl(kCupsd, kCupsd, "-f", "-c", c.c_str(), "-s", s.c_str(), static_cast<char*>(nullptr));
-      ::_exit(127);
+    // Another test's server may take the port between our look and cupsd's bind: then again.
+    for (int attempt = 0; attempt < 3 && pid_ <= 0; ++attempt) {
+      port_ = freePort();
+      if (port_ == 0) return "no free loopback port";
+      writeConfiguration(user, group, root);
+      pid_ = ::fork();
+      if (pid_ < 0) return "cannot fork";
+      if (pid_ == 0) {
+        std::string out = dir_ + "/log/cupsd.out";
+        FILE* f = std::freopen(out.c_str(), "w", stdout);
+        if (f) ::dup2(::fileno(stdout), 2);
+        std::string c = dir_ + "/root/cupsd.conf", s = dir_ + "/root/cups-files.conf";
+        ::execl(kCupsd, kCupsd, "-f", "-c", c.c_str(), "-s", s.c_str(), static_cast<char*>(nullptr));
+        ::_exit(127);
+      }
+      if (!waitListening()) stop();
     }
-    if (!waitListening()) return "cupsd did not start listening on 127.0.0.1:" + std::to_string(port_) + "; " + log();
+    if (pid_ <= 0) return "cupsd did not start listening on 127.0.0.1:" + std::to_string(port_) + "; " + log();
 
     // The clients of this test: private lpoptions, PPD cache and client configuration.
     ::setenv("HOME", (dir_ + "/home").c_str(), 1);
@@ -98,6 +85,12 @@ class PrivateCupsd {
   }
 
   ~PrivateCupsd() {
+    stop();
+    if (!dir_.empty()) std::filesystem::remove_all(dir_);
+  }
+
+  // By its process id: SIGTERM, then SIGKILL after 5 s.
+  void stop() {
     if (pid_ > 0) {
       ::kill(pid_, SIGTERM);
       int status = 0;
@@ -111,7 +104,7 @@ class PrivateCupsd {
         ::waitpid(pid_, &status, 0);
       }
     }
-    if (!dir_.empty()) std::filesystem::remove_all(dir_);
+    pid_ = -1;
   }
 
   std::string address() const { return "127.0.0.1:" + std::to_string(port_); }
@@ -150,6 +143,25 @@ class PrivateCupsd {
   }
 
  private:
+  void writeConfiguration(const std::string& user, const std::string& group, bool root) const {
+    std::ofstream(dir_ + "/root/cups-files.conf")
+        << "ServerRoot " << dir_ << "/root\nRequestRoot " << dir_ << "/spool\nCacheDir " << dir_
+        << "/cache\nStateDir " << dir_ << "/state\nTempDir " << dir_ << "/tmp\nErrorLog " << dir_
+        << "/log/error_log\nAccessLog " << dir_ << "/log/access_log\nPageLog " << dir_ << "/log/page_log\n"
+        << "Printcap " << dir_ << "/state/printcap\nFileDevice Yes\nUser " << user << "\nGroup " << group
+        << "\nSystemGroup " << (root ? "root" : group) << "\n";
+    std::ofstream conf(dir_ + "/root/cupsd.conf");
+    conf << "Listen 127.0.0.1:" << port_ << "\nLogLevel debug\nBrowsing Off\nBrowseLocalProtocols none\n"
+         << "WebInterface No\nDefaultAuthType Basic\nMaxJobs 0\n";
+    // The filter is built like the tests; it reports what they would.
+    for (const char* v : {"ASAN_OPTIONS", "UBSAN_OPTIONS", "LSAN_OPTIONS"})
+      if (const char* value = std::getenv(v)) conf << "SetEnv " << v << " " << value << "\n";
+    conf << "<Policy default>\n  <Limit All>\n    Order deny,allow\n  </Limit>\n</Policy>\n"
+         << "<Policy authenticated>\n  <Limit Create-Job Print-Job Send-Document>\n    AuthType Basic\n"
+         << "    Require valid-user\n  </Limit>\n  <Limit All>\n    Order deny,allow\n  </Limit>\n</Policy>\n";
+    conf.close();
+  }
+
   static int freePort() {
     int fd = ::socket(AF_INET, SOCK_STREAM, 0);
     if (fd < 0) return 0;
@@ -165,10 +177,19 @@ class PrivateCupsd {
     return port;
   }
 
-  bool waitListening() const {
+  // Listening, and on our port: the log says so (a connection alone might reach another server).
+  bool waitListening() {
+    const std::string mine = "Listening to 127.0.0.1:" + std::to_string(port_);
     for (int i = 0; i < 200; ++i) {
       int status = 0;
-      if (::waitpid(pid_, &status, WNOHANG) == pid_) return false;
+      if (::waitpid(pid_, &status, WNOHANG) == pid_) {
+        pid_ = -1;
+        return false;
+      }
+      if (read(dir_ + "/log/error_log").find(mine) == std::string::npos) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(25));
+        continue;
+      }
       int fd = ::socket(AF_INET, SOCK_STREAM, 0);
       sockaddr_in a{};
       a.sin_family = AF_INET;
