@@ -14,6 +14,7 @@
 
 #include "cf/cf.h"
 #include "cf/dictionary.h"
+#include "cf/number.h"
 #include "cf/plist.h"
 #include "cf/string.h"
 #include "cups_fixture.h"
@@ -290,7 +291,7 @@ TEST_F(CupsHost, TheServersRefusalReachesTheUserWithItsMessage) {
   EXPECT_NE(r.out.find("Unsupported"), std::string::npos) << r.out;
 }
 
-TEST_F(CupsHost, ASecretArrivesEncryptedAndDecodesBack) {
+TEST_F(CupsHost, TicketValuesOfEveryKindArriveAndASecretStaysEncrypted) {
   auto dialog = open("Orbita_71K_3");
   ASSERT_TRUE(dialog);
   PluginContext context{};
@@ -304,6 +305,14 @@ TEST_F(CupsHost, ASecretArrivesEncryptedAndDecodesBack) {
   cf::Ref<cf::String> stored = MyCFStringCreateCopyWithEncodeArgument(key.get(), cf::str("1234").get(), nullptr, session);
   ASSERT_TRUE(stored && !stored->utf8().empty());
   dialog->printSettings()->setValue("AuthPassword", stored);
+  // Values CUPS would split, retype or cut if they went as they stand.
+  const std::string longText = "a, \"b\" = c " + std::string(2400, 'z');
+  auto tree = cf::MutableDictionary::create();
+  tree->set("TrayListSetting", cf::String::create("Tray 1 & <2>"));
+  dialog->printSettings()->setValue("Comment", cf::String::create(longText));
+  dialog->printSettings()->setValue("Qel2", tree);
+  dialog->printSettings()->setValue("ShowHint", cf::Ref<cf::Object>(cf::Boolean::get(true)));
+  dialog->printSettings()->setValue("Count", cf::Number::create(int64_t{-7}));
 
   int job = 0;
   std::string error;
@@ -320,6 +329,14 @@ TEST_F(CupsHost, ASecretArrivesEncryptedAndDecodesBack) {
   cf::Ref<cf::Dictionary> ticket = ticketOf("Orbita_71K_3", job);
   ASSERT_TRUE(ticket) << server_->log();
   EXPECT_EQ(text(ticket.get(), "AuthPassword"), stored->utf8());
+  EXPECT_EQ(text(ticket.get(), "Comment"), longText);
+  auto* backTree = ticket->getAs<cf::Dictionary>("Qel2");
+  ASSERT_TRUE(backTree);
+  EXPECT_EQ(text(backTree, "TrayListSetting"), "Tray 1 & <2>");
+  auto* hint = cf::dyn<cf::Boolean>(ticket->get("ShowHint"));
+  EXPECT_TRUE(hint && hint->value());
+  auto* count = cf::dyn<cf::Number>(ticket->get("Count"));
+  EXPECT_EQ(count ? count->int64Value() : 0, -7);
   cf::Ref<cf::String> back =
       MyCFStringCreateCopyWithDecodeArgument(key.get(), cf::str(text(ticket.get(), "AuthPassword")).get(), nullptr, session);
   EXPECT_EQ(back ? back->utf8() : "", "1234");
