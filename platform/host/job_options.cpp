@@ -84,8 +84,10 @@ std::vector<Option> encodeEntry(const Entry& entry) {
 }
 
 bool decodeTicketOptions(const std::vector<Option>& options, std::vector<Entry>& out, std::string& error) {
-  // Escaped key -> its whole value or its parts by number, kept in first-seen order.
+  // Key -> its whole value or its parts by number, kept in first-seen order. Keys are compared
+  // unescaped, so two spellings of one key are one entry.
   struct Pending {
+    std::string name;  // as first seen, for messages
     std::string whole;
     bool hasWhole = false;
     std::map<long, std::string> parts;
@@ -95,10 +97,10 @@ bool decodeTicketOptions(const std::vector<Option>& options, std::vector<Entry>&
   for (const auto& [name, value] : options) {
     if (name.size() <= kPrefix.size() || name.compare(0, kPrefix.size(), kPrefix) != 0) continue;
     std::string rest = name.substr(kPrefix.size());
-    std::string key = rest;
+    std::string escapedKey = rest;
     long part = 0;
     if (size_t star = rest.find('*'); star != std::string::npos) {
-      key = rest.substr(0, star);
+      escapedKey = rest.substr(0, star);
       std::string num = rest.substr(star + 1);
       if (num.empty() || num.size() > 6 || !std::all_of(num.begin(), num.end(), [](char c) { return c >= '0' && c <= '9'; }) ||
           (part = std::stol(num)) < 1) {
@@ -106,8 +108,16 @@ bool decodeTicketOptions(const std::vector<Option>& options, std::vector<Entry>&
         return false;
       }
     }
+    std::string key;
+    if (!unescape(escapedKey, key) || key.empty()) {
+      error = "the job option \"" + name + "\" has a malformed name";
+      return false;
+    }
     auto [it, added] = pending.try_emplace(key);
-    if (added) order.push_back(key);
+    if (added) {
+      order.push_back(key);
+      it->second.name = std::string(kPrefix) + escapedKey;
+    }
     if (part == 0) {
       it->second.whole = value;
       it->second.hasWhole = true;
@@ -115,29 +125,27 @@ bool decodeTicketOptions(const std::vector<Option>& options, std::vector<Entry>&
       it->second.parts[part] = value;
     }
   }
-  for (const auto& escapedKey : order) {
-    const Pending& p = pending[escapedKey];
+  for (const auto& key : order) {
+    const Pending& p = pending[key];
     std::string value;
     if (p.hasWhole && p.parts.empty()) {
       value = p.whole;
     } else if (!p.hasWhole) {
       long expect = 1;
       for (const auto& [n, piece] : p.parts) {
-        if (n != expect++) {
-          error = "the job option \"" + std::string(kPrefix) + escapedKey + "\" misses part " + std::to_string(expect - 1);
+        if (n != expect) {
+          error = "the job option \"" + p.name + "\" misses part " + std::to_string(expect);
           return false;
         }
+        ++expect;
         value += piece;
       }
     } else {
-      error = "the job option \"" + std::string(kPrefix) + escapedKey + "\" comes both whole and in parts";
+      error = "the job option \"" + p.name + "\" comes both whole and in parts";
       return false;
     }
     Entry e;
-    if (!unescape(escapedKey, e.key) || e.key.empty()) {
-      error = "the job option \"" + std::string(kPrefix) + escapedKey + "\" has a malformed name";
-      return false;
-    }
+    e.key = key;
     if (value.size() < 2 || value[1] != ':' || !knownKind(value[0]) || !unescape(std::string_view(value).substr(2), e.text)) {
       error = "the job option for \"" + e.key + "\" has a malformed value";
       return false;
