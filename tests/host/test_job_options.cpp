@@ -43,6 +43,11 @@ TEST(JobOptions, EveryEntryComesBackExactly) {
   ASSERT_TRUE(decodeTicketOptions(options, back, error)) << error;
   std::vector<Entry> expected(entries.rbegin(), entries.rend());
   EXPECT_EQ(back, expected);
+
+  // Two spellings of one key are one entry, the later value winning.
+  back.clear();
+  ASSERT_TRUE(decodeTicketOptions({{"zt-A", "s:1"}, {"zt-%41", "s:2"}}, back, error)) << error;
+  EXPECT_EQ(back, (std::vector<Entry>{{"A", Kind::String, "2"}}));
 }
 
 TEST(JobOptions, ADamagedOptionIsAnError) {
