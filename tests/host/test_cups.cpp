@@ -361,3 +361,44 @@ TEST_F(CupsHost, AQueueOfAnotherModelIsRefusedWithTheModelChecksMessage) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(CupsServerAddress, HostAndPortOrWhatIsWrong) {
+  struct Case {
+    const char* text;
+    const char* host;  // null: refused
+    int port;          // 0: the IPP port
+    const char* message;
+  };
+  const Case cases[] = {
+      {"127.0.0.1:8631", "127.0.0.1", 8631, nullptr},
+      {"printserver", "printserver", 0, nullptr},
+      {"[::1]:631", "::1", 631, nullptr},
+      {"[fe80::1]", "fe80::1", 0, nullptr},
+      {"::1", "::1", 0, nullptr},  // a bare IPv6 address has no port
+      {"/run/cups/cups.sock", "/run/cups/cups.sock", 0, nullptr},
+      {"", nullptr, 0, "is empty"},
+      {":631", nullptr, 0, "has no host"},
+      {"host:", nullptr, 0, "no valid port"},
+      {"host:0", nullptr, 0, "no valid port"},
+      {"host:65536", nullptr, 0, "no valid port"},
+      {"host:6x1", nullptr, 0, "no valid port"},
+      {"[::1", nullptr, 0, "unclosed"},
+      {"[::1]x", nullptr, 0, "is not HOST[:PORT]"},
+  };
+  for (const auto& c : cases) {
+    std::string host, error;
+    int port = -1;
+    bool ok = host::parseServerAddress(c.text, host, port, error);
+    EXPECT_EQ(ok, c.host != nullptr) << c.text << ": " << error;
+    if (c.host) {
+      EXPECT_EQ(host, c.host) << c.text;
+      EXPECT_EQ(port, c.port ? c.port : ippPort()) << c.text;
+    } else {
+      EXPECT_NE(error.find(c.message), std::string::npos) << c.text << ": " << error;
+    }
+  }
+}
+
+}  // namespace
