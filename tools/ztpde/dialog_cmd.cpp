@@ -1,8 +1,11 @@
 // ztpde dialog [--root DIR] [--server HOST[:PORT]] [--queue NAME] [--bundle DIR] [--script ACTIONS]
-// OUT.png: the simulated host print dialog driving a dialog-extension bundle (default: the sample
-// bundle of this build) on a queue of the sample tree or of a CUPS server: the panel is shown, the scripted input applied, one polling interval
-// run, the panel hidden and saved; then the summary, the print check and the ticket keys the
-// panel wrote are printed, and the dialog's window is drawn to PNG.
+// OUT.png: the simulated host print dialog driving dialog-extension bundles (--bundle: one bundle
+// or a plug-in folder of them; default: the sample panels of this build) on a queue of the sample
+// tree or of a CUPS server: the first panel is shown, the scripted input applied ("pane NAME"
+// switches panels), one polling interval run, the panels hidden and saved; then each panel's
+// summary, the print check and the ticket keys the panels wrote are printed, and the dialog's
+// window is drawn to PNG. With --list (and no OUT.png) only the panes, sub-windows and controls
+// are printed after the script.
 #include <cstdio>
 #include <filesystem>
 #include <map>
@@ -15,6 +18,7 @@
 #include "command.h"
 #include "host/host_dialog.h"
 #include "host/panel_host.h"
+#include "dialog_list.h"
 #include "host_open.h"
 #include "printcore/print_settings.h"
 #include "runtime/bundle.h"
@@ -28,18 +32,26 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// The sample bundle next to the executable's folder (build/<dir>/bin -> build/<dir>/bundles).
-std::string sampleBundle() {
+// The sample panels' plug-in folder next to the executable's folder (build/<dir>/bin ->
+// build/<dir>/PlugIns).
+std::string samplePlugIns() {
   std::error_code ec;
   fs::path exe = fs::read_symlink("/proc/self/exe", ec);
   if (!ec) {
-    fs::path b = exe.parent_path().parent_path() / "bundles/Orbita.plugin";
+    fs::path b = exe.parent_path().parent_path() / "PlugIns";
     if (fs::is_directory(b, ec)) return b.string();
   }
-#ifdef ZT_ORBITA_BUNDLE
-  if (fs::is_directory(ZT_ORBITA_BUNDLE, ec)) return ZT_ORBITA_BUNDLE;
+#ifdef ZT_PLUGIN_FOLDER
+  if (fs::is_directory(ZT_PLUGIN_FOLDER, ec)) return ZT_PLUGIN_FOLDER;
 #endif
   return {};
+}
+
+// A bundle, or every bundle of a plug-in folder.
+std::vector<std::string> bundlesOf(const std::string& path) {
+  std::error_code ec;
+  if (fs::exists(fs::path(path) / "Contents", ec) || !fs::is_directory(path, ec)) return {path};
+  return host::PanelSet::bundlesIn(path);
 }
 
 std::string describe(const cf::Object* v) {
@@ -66,7 +78,9 @@ std::map<std::string, std::string> snapshot(const pc::PrintSettings& settings) {
 int dialogCommand(const Args& argsIn) {
   Args args = argsIn;
   const char* usage =
-      "usage: ztpde dialog [--root DIR] [--server HOST[:PORT]] [--queue NAME] [--bundle DIR] [--script ACTIONS] OUT.png\n";
+      "usage: ztpde dialog [--root DIR] [--server HOST[:PORT]] [--queue NAME] [--bundle DIR] [--script ACTIONS] OUT.png\n"
+      "       ztpde dialog --list [--root DIR] [--queue NAME] [--bundle DIR] [--script ACTIONS]\n";
+  const bool list = takeFlag(args, "--list");
   std::string bundlePath = takeOption(args, "--bundle");
   std::string script = takeOption(args, "--script");
   std::string error;
@@ -80,11 +94,11 @@ int dialogCommand(const Args& argsIn) {
     return 1;
   }
   std::string queue = takeOption(args, "--queue");
-  if (args.size() != 1 || args[0].starts_with("--")) {
+  if (args.size() != (list ? 0u : 1u) || (!list && args[0].starts_with("--"))) {
     std::fprintf(stderr, "%s", usage);
     return 2;
   }
-  if (bundlePath.empty()) bundlePath = sampleBundle();
+  if (bundlePath.empty()) bundlePath = samplePlugIns();
   if (bundlePath.empty()) {
     std::fprintf(stderr, "ztpde: no sample bundle in this build; give --bundle DIR\n");
     return 1;
@@ -97,42 +111,45 @@ int dialogCommand(const Args& argsIn) {
     return 1;
   }
   const std::map<std::string, std::string> before = snapshot(*dialog->printSettings());
-  std::unique_ptr<host::PanelHost> panel = host::PanelHost::open(*dialog, bundlePath, error);
-  if (!panel) {
+  std::unique_ptr<host::PanelSet> panels = host::PanelSet::open(*dialog, bundlesOf(bundlePath), error);
+  if (!panels) {
     std::fprintf(stderr, "ztpde: %s\n", error.c_str());
     return 1;
   }
-  if (!panel->show()) {
-    std::fprintf(stderr, "ztpde: the panel has no view\n");
-    return 1;
-  }
   int status = 0;
-  if (!script.empty() && !panel->runScript(script, error)) {
+  if (!script.empty() && !panels->runScript(script, error)) {
     std::fprintf(stderr, "ztpde: script: %s\n", error.c_str());
     status = 1;
   }
-  panel->tick();
-  // Drawn while shown, as the user last saw it.
-  bool drawn = ui::writeWindowPNG(panel->window(), args[0]);
-  panel->hide();
-  panel->save();
-
-  cf::Ref<cf::String> name = panel->panel().panelName();
-  std::printf("panel: %s (queue %s)\n", name ? name->utf8().c_str() : "<none>", dialog->queue().name.c_str());
-  if (cf::Ref<cf::Dictionary> summary = panel->summary()) {
-    std::printf("summary:\n");
-    if (auto* order = cf::dyn<cf::Array>(summary->get("Summary Display Order")))
-      for (int64_t i = 0; i < order->count(); ++i)
-        if (auto* k = cf::dyn<cf::String>(order->at(i)))
-          std::printf("  %s: %s\n", k->utf8().c_str(), describe(summary->get(k)).c_str());
+  panels->current().tick();
+  if (list) {
+    printPanelList(*panels);
+    panels->close(true);
+    return status;
   }
-  std::printf("shouldPrint: %s\n", panel->shouldPrint() ? "true" : "false");
+  // Drawn while shown, as the user last saw it.
+  bool drawn = ui::writeWindowPNG(panels->window(), args[0]);
+  panels->current().hide();
+  panels->save();
+
+  for (size_t p = 0; p < panels->count(); ++p) {
+    host::PanelHost& panel = panels->panel(p);
+    std::printf("panel: %s (queue %s)\n", panels->panelName(p).c_str(), dialog->queue().name.c_str());
+    if (cf::Ref<cf::Dictionary> summary = panel.summary()) {
+      std::printf("summary:\n");
+      if (auto* order = cf::dyn<cf::Array>(summary->get("Summary Display Order")))
+        for (int64_t i = 0; i < order->count(); ++i)
+          if (auto* k = cf::dyn<cf::String>(order->at(i)))
+            std::printf("  %s: %s\n", k->utf8().c_str(), describe(summary->get(k)).c_str());
+    }
+  }
+  std::printf("shouldPrint: %s\n", panels->shouldPrint() ? "true" : "false");
   std::printf("ticket keys written:\n");
   for (const auto& [key, value] : snapshot(*dialog->printSettings())) {
     auto it = before.find(key);
     if (it == before.end() || it->second != value) std::printf("  %s = %s\n", key.c_str(), value.c_str());
   }
-  panel->close(false);
+  panels->close(false);
   if (!drawn) {
     std::fprintf(stderr, "ztpde: cannot write %s\n", args[0].c_str());
     return 1;

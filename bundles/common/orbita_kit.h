@@ -1,0 +1,233 @@
+// What the sample panels share: a main pane, sub-windows and a panel class, each driven by a
+// table of its controls. A bundle names its classes and lists its controls in a Spec; the UI
+// description connects every listed outlet. Compiled into each bundle on its own (the classes are
+// registered under each bundle's names, so two bundles never share a class name).
+#pragma once
+
+#include <cstdint>
+#include <cstring>
+#include <map>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "base/key_table.h"
+#include "cf/string.h"
+#include "controls/control_kind.h"
+#include "controls/control_table.h"
+#include "devdlg/device_dialogs.h"
+#include "panel/com_win.h"
+#include "panel/detail_view.h"
+#include "panel/pane_view.h"
+#include "panel/panel.h"
+#include "panel/plugin_entry.h"
+#include "panel/sub_window.h"
+#include "preview/core_pde.h"
+#include "runtime/class_registry.h"
+#include "runtime/ui_classes.h"
+#include "text/text_field.h"
+#include "ui/view.h"
+
+namespace orbita {
+
+// One control of a pane or sub-window. ppd: the key is a PPD keyword, so the PPD's own
+// constraints reach the control. label: the summary row's label key, or null for none.
+struct ControlSpec {
+  int16_t id;
+  const char* outlet;
+  uint32_t kind;
+  const char* key;  // null: a push button
+  bool ppd;
+  const char* label;
+};
+
+// A sub-window of the panel: its group key (the customisation section and the name "open"
+// takes) and the class the description makes.
+struct SubWindowSpec {
+  const char* groupKey;
+  const char* className;
+  const char* outlet;  // the panel's outlet
+};
+
+inline cf::Ref<cf::String> str(const char* s) { return s ? cf::String::create(s) : nullptr; }
+
+// Fills the definitions of a table from the outlets the description connected.
+inline std::vector<CTLDefinition> definitions(const std::vector<ControlSpec>& specs,
+                                              const std::map<std::string, ui::View*>& outlets) {
+  std::vector<CTLDefinition> defs;
+  for (const ControlSpec& c : specs) {
+    auto it = outlets.find(c.outlet);
+    defs.push_back({c.id, it == outlets.end() ? nullptr : it->second, c.kind, str(c.key)});
+  }
+  defs.push_back({});
+  return defs;
+}
+
+template <class Spec>
+class TablePane final : public zt::ZTPaneView {
+ public:
+  TablePane() {
+    registerAction("openSubWindow:", [this](cf::Object* sender) { openSubWindow(sender); });
+    for (const ControlSpec& c : Spec::controls())
+      if (c.ppd && c.key) {
+        KEYTABLE_UICST_PPD row{};
+        std::strncpy(row.key, c.key, sizeof row.key - 1);
+        row.controlID = c.id;
+        keys_.push_back(row);
+      }
+    keys_.push_back(KEYTABLE_UICST_PPD{});
+    for (const ControlSpec& c : Spec::controls())
+      if (c.label) summary_.push_back({c.id, c.label, 0});
+    summary_.push_back({0, nullptr, 0});
+  }
+  const char* className() const override { return Spec::kPane; }
+
+  bool CMMakeCTLtable() override {
+    std::vector<CTLDefinition> defs = definitions(Spec::controls(), outlets);
+    SpInitControls(defs.data());
+    return true;
+  }
+  std::optional<const SummaryTableEntry*> CMSummaryTable() override { return summary_.data(); }
+  std::optional<cf::Ref<cf::String>> CMPanelName_UnLocalizedKey() override { return str("PanelName"); }
+  std::optional<KEYTABLE_UICST_PPD*> CMPPDKeyTable(int32_t* outCount) override {
+    if (outCount) *outCount = static_cast<int32_t>(keys_.size() - 1);
+    return keys_.data();
+  }
+  bool CMSetSubWindow(cf::String* groupKey, zt::ZTSubWindow* window) override {
+    if (!groupKey || !window) return false;
+    subWindows_[groupKey->utf8()] = window;
+    return true;
+  }
+
+  // The button that opens a sub-window carries the sub-window's group key as its identifier.
+  void openSubWindow(cf::Object* sender) {
+    auto* v = dynamic_cast<ui::View*>(sender);
+    if (!v) return;
+    auto it = subWindows_.find(v->identifier());
+    if (it != subWindows_.end()) it->second->willShow(nullptr, false);
+  }
+
+  std::map<std::string, ui::View*> outlets;
+
+ private:
+  std::vector<KEYTABLE_UICST_PPD> keys_;
+  std::vector<SummaryTableEntry> summary_;
+  std::map<std::string, zt::ZTSubWindow*> subWindows_;
+};
+
+// A sub-window with OK and Cancel; the Spec's controls() lists them (OK and Cancel as push
+// buttons with the ids okID and cancelID).
+template <class Spec>
+class TableSubWindow final : public zt::ZTSubWindow {
+ public:
+  TableSubWindow() {
+    registerAction("closeOK:", [this](cf::Object*) { SpCloseWindow(true); });
+    registerAction("closeCancel:", [this](cf::Object*) { SpCloseWindow(false); });
+  }
+  const char* className() const override { return Spec::kName; }
+  bool CMMakeCTLtable() override {
+    std::vector<CTLDefinition> defs = definitions(Spec::controls(), outlets);
+    SpInitControls(defs.data(), Spec::okID, Spec::cancelID);
+    return true;
+  }
+  std::optional<cf::Ref<cf::String>> CMWindowTitle() override { return SpLocalizedString(str(Spec::kTitleKey).get()); }
+
+  std::map<std::string, ui::View*> outlets;
+};
+
+// The panel: the description's name, the customisation section and the pane table (the main pane
+// under the Spec's group key, then its sub-windows).
+template <class Spec>
+class TablePanel final : public zt::ZTPlugin {
+ public:
+  const char* className() const override { return Spec::kPanel; }
+  cf::Ref<cf::String> CMNibName() override { return str(Spec::kNib); }
+  void CMDefinePaneKind() override {
+    if (!mainPane) return;
+    // The table keeps pointers to these strings: they live as long as the panel.
+    strings_.clear();
+    std::vector<PaneTableEntry> table;
+    auto keep = [&](const char* s) {
+      strings_.push_back(str(s));
+      return strings_.back().get();
+    };
+    table.push_back({keep(Spec::kGroup), keep("1M"), mainPane, kPaneKindMain, 0});
+    for (const SubWindowSpec& w : Spec::subWindows()) {
+      auto it = subWindows.find(w.outlet);
+      if (it != subWindows.end() && it->second)
+        table.push_back({keep(w.groupKey), nullptr, it->second, kPaneKindSubWindow, 0});
+    }
+    SpSetPaneTable(table.data(), table.size() * sizeof(PaneTableEntry));
+  }
+  cf::Ref<cf::String> CMPluginName() override { return str("OrbitaPDE"); }
+  void* CMInitialize() override { return nullptr; }
+
+  cf::Object* mainPane = nullptr;
+  std::map<std::string, zt::ZTSubWindow*> subWindows;
+
+ private:
+  std::vector<cf::Ref<cf::String>> strings_;
+};
+
+template <class Spec>
+class TablePlugIn final : public zt::ZTMainPlugIn {
+ public:
+  const char* className() const override { return Spec::kPlugIn; }
+  cf::Ref<cf::String> CMPluginName() override { return str(Spec::kPanel); }
+  cf::Ref<cf::String> CMCommViewName() override {
+    return str(rt::frameworkClassName(zt::CorePDE::kPlainClassName).c_str());
+  }
+};
+
+// Registers the framework's classes that descriptions name, then the panel's pane, its
+// sub-windows (each sub-window Spec in Windows...), the panel and the entry.
+template <class Spec, class... Windows>
+void registerPanelClasses(rt::Registry& r) {
+  rt::registerUIClasses(r);
+  zt::text::registerClasses(r);
+  zt::frame::registerPaneClasses(r);
+  zt::registerCorePDEClasses(r);
+  zt::registerDeviceDialogClasses(r);
+  zt::registerPluginClasses(r);
+  zt::registerPluginEntryClasses(r);
+
+  using Pane = TablePane<Spec>;
+  rt::ClassBuilder<Pane> pane(Spec::kPane, rt::frameworkClassName(zt::ZTPaneView::kPlainClassName));
+  for (const ControlSpec& c : Spec::controls()) {
+    std::string name = c.outlet;
+    pane.template outlet<ui::View>(name, "View", [name](Pane& p, ui::View* v) { p.outlets[name] = v; }, true);
+  }
+  pane.add(r);
+
+  auto addWindow = [&]<class W>(W*) {
+    using Window = TableSubWindow<W>;
+    rt::ClassBuilder<Window> b(W::kName, rt::frameworkClassName(zt::ZTSubWindow::kPlainClassName));
+    for (const ControlSpec& c : W::controls()) {
+      std::string name = c.outlet;
+      b.template outlet<ui::View>(name, "View", [name](Window& w, ui::View* v) { w.outlets[name] = v; }, true);
+    }
+    b.add(r);
+  };
+  (addWindow(static_cast<Windows*>(nullptr)), ...);
+
+  using Panel = TablePanel<Spec>;
+  rt::ClassBuilder<Panel> panel(Spec::kPanel, rt::frameworkClassName("ZTPlugin"));
+  panel.template outlet<cf::Object>("oMainPane", Spec::kPane, [](Panel& p, cf::Object* v) { p.mainPane = v; }, true);
+  for (const SubWindowSpec& w : Spec::subWindows()) {
+    std::string name = w.outlet;
+    panel.template outlet<zt::ZTSubWindow>(name, w.className,
+                                           [name](Panel& p, zt::ZTSubWindow* v) { p.subWindows[name] = v; }, true);
+  }
+  panel.add(r);
+  rt::ClassBuilder<TablePlugIn<Spec>>(Spec::kPlugIn, rt::frameworkClassName(zt::ZTMainPlugIn::kClassName)).add(r);
+}
+
+}  // namespace orbita
+
+// Each bundle's entry: registers its classes.
+#define ORBITA_BUNDLE_ENTRY(...)                                                                  \
+  extern "C" __attribute__((visibility("default"))) int32_t rtRegisterBundleClasses(rt::Registry* registry) { \
+    if (!registry) return -50;                                                                  \
+    orbita::registerPanelClasses<__VA_ARGS__>(*registry);                                       \
+    return 0;                                                                                   \
+  }
