@@ -15,6 +15,10 @@
 #include "cf/string.h"
 #include "controls/control_kind.h"
 #include "controls/control_table.h"
+#include "controls/control_values.h"
+#include "core/alerts.h"
+#include "text/page_list.h"
+#include "text/text_info.h"
 #include "devdlg/device_dialogs.h"
 #include "panel/com_win.h"
 #include "panel/detail_view.h"
@@ -25,6 +29,7 @@
 #include "preview/core_pde.h"
 #include "runtime/class_registry.h"
 #include "runtime/ui_classes.h"
+#include "store/ticket.h"
 #include "text/text_field.h"
 #include "ui/view.h"
 
@@ -51,6 +56,12 @@ struct SubWindowSpec {
 
 inline cf::Ref<cf::String> str(const char* s) { return s ? cf::String::create(s) : nullptr; }
 
+// The record of an edit field takes the field's text (the engine writes records, not fields).
+inline void takeFieldText(CTbl* table, cf::Object* sender) {
+  auto* v = dynamic_cast<ui::View*>(sender);
+  if (PDEControlData* r = v ? PDEControlDataGetByID(table, CTblGetID(table, v)) : nullptr) PDEControlDataUpdateSetting(r);
+}
+
 // Fills the definitions of a table from the outlets the description connected.
 inline std::vector<CTLDefinition> definitions(const std::vector<ControlSpec>& specs,
                                               const std::map<std::string, ui::View*>& outlets) {
@@ -63,11 +74,51 @@ inline std::vector<CTLDefinition> definitions(const std::vector<ControlSpec>& sp
   return defs;
 }
 
+// The engine writes PPD choices only; the text and secure fields (by ticket key, secret keys
+// encrypted) are the bundle's to store. A field left empty removes its key; a value that cannot be
+// stored is never kept in the clear.
+inline void saveTextFields(zt::ZTComWin* engine, pc::PrintSettings* store) {
+  if (!engine || !store || !engine->mCTLtableRef) return;
+  for (int16_t i = 0; i < PDEControlDataTblGetCount(engine->mCTLtableRef); ++i) {
+    PDEControlData* r = PDEControlDataGetByIndex(engine->mCTLtableRef, i);
+    if (!r || !r->key || !isEditKind(r->kind) || !r->control) continue;
+    PDEControlDataUpdateSetting(r);
+    cf::Ref<cf::String> text = cf::String::create(r->editString ? r->editString->utf8() : std::string());
+    cf::Ref<cf::String> stored = text->utf8().empty() ? nullptr : engine->Encode(r->key.get(), text.get());
+    if (!stored || stored->utf8().empty())
+      ZTDictionaryRemoveValue(store, r->key.get());
+    else
+      ZTDictionarySetValue(store, r->key.get(), stored.get());
+  }
+}
+
+inline void loadTextFields(zt::ZTComWin* engine, pc::PrintSettings* store) {
+  if (!engine || !store || !engine->mCTLtableRef) return;
+  for (int16_t i = 0; i < PDEControlDataTblGetCount(engine->mCTLtableRef); ++i) {
+    PDEControlData* r = PDEControlDataGetByIndex(engine->mCTLtableRef, i);
+    if (!r || !r->key || !isEditKind(r->kind) || !r->control) continue;
+    auto* stored = cf::dyn<cf::String>(ZTDictionaryGetValue(store, r->key.get()));
+    if (!stored) continue;
+    cf::Ref<cf::String> plain = engine->Decode(r->key.get(), stored);
+    if (!plain) continue;
+    if (auto* c = dynamic_cast<ui::Control*>(r->control)) c->setStringValue(plain.get());
+    PDEControlDataSetEditTextString(r, plain.get());
+  }
+}
+
 template <class Spec>
 class TablePane final : public zt::ZTPaneView {
  public:
   TablePane() {
     registerAction("openSubWindow:", [this](cf::Object* sender) { openSubWindow(sender); });
+    // Typed text reaches the ticket as it is typed; the whole field is checked when the user
+    // ends it (the field's own action).
+    registerAction("callTextDidChange:", [this](cf::Object* sender) {
+      typing_ = true;
+      takeFieldText(mmCTLtableRef, sender);
+      actEvent(sender);
+      typing_ = false;
+    });
     for (const ControlSpec& c : Spec::controls())
       if (c.ppd && c.key) {
         KEYTABLE_UICST_PPD row{};
@@ -87,6 +138,14 @@ class TablePane final : public zt::ZTPaneView {
     SpInitControls(defs.data());
     return true;
   }
+  bool CMSaveValues(pc::PrintSettings* store, int32_t /*type*/) override {
+    saveTextFields(mmComWin.get(), store);
+    return true;
+  }
+  bool CMLoadValues(pc::PrintSettings* store, int32_t /*type*/, bool /*couldBePreset*/) override {
+    loadTextFields(mmComWin.get(), store);
+    return true;
+  }
   std::optional<const SummaryTableEntry*> CMSummaryTable() override { return summary_.data(); }
   std::optional<cf::Ref<cf::String>> CMPanelName_UnLocalizedKey() override { return str("PanelName"); }
   std::optional<KEYTABLE_UICST_PPD*> CMPPDKeyTable(int32_t* outCount) override {
@@ -96,6 +155,31 @@ class TablePane final : public zt::ZTPaneView {
   bool CMSetSubWindow(cf::String* groupKey, zt::ZTSubWindow* window) override {
     if (!groupKey || !window) return false;
     subWindows_[groupKey->utf8()] = window;
+    return true;
+  }
+
+  // A page-number list is checked as a whole when the user ends the field: a list the rule
+  // refuses is explained and the last accepted list put back.
+  bool CMActEvent(ui::View* sender, int32_t id, bool* /*outDoUpdate*/) override {
+    PDEControlData* r = PDEControlDataGetByID(mmCTLtableRef, id);
+    if (!r || !isEditKind(r->kind) || !r->textInfo) return true;
+    const int16_t type = r->textInfo->textType;
+    if (type != kTextTypePageNum && type != kTextTypePageNum2 && type != kTextTypeChapter) return true;
+    PDEControlDataUpdateSetting(r);
+    cf::Ref<cf::String> text = r->editString ? cf::String::create(r->editString->utf8()) : str("");
+    if (typing_ || text->utf8().empty()) return true;
+    int32_t code = 0;
+    cf::Ref<cf::String> message;
+    (void)PageNumListCreate(text.get(), r->textInfo.get(), mmPluginData.ZTSession, &code, &message);
+    std::string& accepted = acceptedText_[id];
+    if (code == 0) {
+      accepted = text->utf8();
+      return true;
+    }
+    if (message) (void)MyShowSimpleAlertArgument(2, nullptr, message.get(), mmPluginData.ZTSession);
+    cf::Ref<cf::String> back = cf::String::create(accepted);
+    if (auto* c = dynamic_cast<ui::Control*>(sender)) c->setStringValue(back.get());
+    PDEControlDataSetEditTextString(r, back.get());
     return true;
   }
 
@@ -112,6 +196,8 @@ class TablePane final : public zt::ZTPaneView {
  private:
   std::vector<KEYTABLE_UICST_PPD> keys_;
   std::vector<SummaryTableEntry> summary_;
+  std::map<int32_t, std::string> acceptedText_;
+  bool typing_ = false;
   std::map<std::string, zt::ZTSubWindow*> subWindows_;
 };
 
@@ -121,13 +207,33 @@ template <class Spec>
 class TableSubWindow final : public zt::ZTSubWindow {
  public:
   TableSubWindow() {
-    registerAction("closeOK:", [this](cf::Object*) { SpCloseWindow(true); });
+    registerAction("callTextDidChange:", [this](cf::Object* sender) {
+      takeFieldText(mmCTLtableRef, sender);
+      actEvent(sender);
+    });
+    // OK only with every field within its rule; the first one that is not is explained.
+    registerAction("closeOK:", [this](cf::Object*) {
+      for (const ControlSpec& c : Spec::controls())
+        if (isEditKind(c.kind) && c.label) {
+          cf::Ref<cf::String> label = str(c.label);
+          if (auto ok = SpValidateEdit(c.id, label.get(), nullptr); ok && !*ok) return;
+        }
+      SpCloseWindow(true);
+    });
     registerAction("closeCancel:", [this](cf::Object*) { SpCloseWindow(false); });
   }
   const char* className() const override { return Spec::kName; }
   bool CMMakeCTLtable() override {
     std::vector<CTLDefinition> defs = definitions(Spec::controls(), outlets);
     SpInitControls(defs.data(), Spec::okID, Spec::cancelID);
+    return true;
+  }
+  bool CMSaveValues(pc::PrintSettings* store, int32_t /*type*/) override {
+    saveTextFields(mmComWin.get(), store);
+    return true;
+  }
+  bool CMLoadValues(pc::PrintSettings* store, int32_t /*type*/, bool /*couldBePreset*/) override {
+    loadTextFields(mmComWin.get(), store);
     return true;
   }
   std::optional<cf::Ref<cf::String>> CMWindowTitle() override { return SpLocalizedString(str(Spec::kTitleKey).get()); }
