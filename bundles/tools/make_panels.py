@@ -119,6 +119,8 @@ HINTS = {
     2: "Pages per Sheet and the dialog's own Layout pages per sheet cannot both be used.",
     3: "Preprinted paper is printed in the color mode Color.",
     4: "The large capacity tray needs the paper feed unit.",
+    5: "Stapling needs a finisher.",
+    7: "This paper type is printed 1-sided.",
 }
 
 ROW = 32

@@ -336,6 +336,8 @@ bool PanelSet::showPanel(size_t i) {
   if (closed_ || i >= panels_.size()) return false;
   if (i == current_ && panels_[i]->isShowing()) return true;
   panels_[current_]->hide();
+  // What the user typed stays when the panel comes back (showing restores from the settings).
+  panels_[current_]->save();
   noticeOptionChanges();
   current_ = i;
   popUp_->selectItemAtIndex(static_cast<int64_t>(i));

@@ -124,7 +124,8 @@ class PanelSet {
   ui::Window* window() const { return window_.get(); }
   ui::PopUpButton* popUp() const { return popUp_.get(); }
 
-  // Hides the shown panel, tells the others what it changed in the PPD and shows panel i.
+  // Hides and saves the shown panel, tells the others what it changed in the PPD and shows
+  // panel i.
   bool showPanel(size_t i);
   // Scripted input as PanelHost::runScript, plus "pane NAME": choose the panel NAME in the
   // panel pop-up. Unknown panel names are refused before anything runs.
