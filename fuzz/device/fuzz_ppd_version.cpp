@@ -10,8 +10,8 @@
 #include <cstring>
 #include <string>
 
+#include "core/core_context.h"
 #include "device/device_picture.h"
-#include "frame/core_context.h"
 #include "printcore/print_session.h"
 #include "printcore/printer.h"
 

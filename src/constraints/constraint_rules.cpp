@@ -2,14 +2,14 @@
 #include <cstring>
 #include <string>
 
+#include "base/key_table.h"
 #include "constraints/constraint_actions.h"
 #include "constraints/cst_condition.h"
 #include "constraints/cst_table.h"
-#include "constraints/key_table.h"
 #include "controls/control_table.h"
 #include "controls/control_values.h"
-#include "frame/alerts.h"
-#include "frame/core_context.h"
+#include "core/alerts.h"
+#include "core/core_context.h"
 #include "ppd/ppd_lookup.h"
 #include "ppd/ppd_option.h"
 #include "ppd/ppd_writers.h"

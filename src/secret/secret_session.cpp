@@ -2,7 +2,7 @@
 #include <memory>
 #include <string>
 
-#include "frame/core_context.h"
+#include "core/core_context.h"
 #include "secret/secret_field.h"
 #include "sys/system.h"
 
@@ -37,8 +37,10 @@ cf::Ref<cf::String> MyCFStringCreateCopyWithEncodeArgument(const cf::String* key
 }
 
 cf::Ref<cf::String> MyCFStringCreateCopyWithDecodeArgument(const cf::String* keyName, const cf::String* stored,
-                                                           const cf::String* customKey, ZTSession* session) {
+                                                           const cf::String* customKey, ZTSession* session,
+                                                           bool* decoded) {
+  if (decoded) *decoded = false;
   return withSelection(keyName, session, [&](const zt::SecretSelection& sel) {
-    return zt::DecodeStoredValue(keyName, stored, customKey, sel);
+    return zt::DecodeStoredValue(keyName, stored, customKey, sel, decoded);
   });
 }

@@ -6,14 +6,14 @@
 #include <string>
 #include <vector>
 
-#include "../frame/frame_fixture.h"
+#include "../core/frame_fixture.h"
+#include "base/key_table.h"
 #include "cf/array.h"
 #include "cf/dictionary.h"
 #include "cf/number.h"
 #include "cf/plist.h"
 #include "constraints/cst_condition.h"
 #include "constraints/cst_table.h"
-#include "constraints/key_table.h"
 #include "controls/control_helpers.h"
 #include "controls/control_table.h"
 #include "controls/control_values.h"

@@ -2,8 +2,9 @@
 // sample PPD through the simulated host.
 #include <gtest/gtest.h>
 
-#include "../frame/frame_fixture.h"
-#include "constraints/key_table.h"
+#include "../core/frame_fixture.h"
+#include "base/key_table.h"
+#include "core/alerts.h"
 #include "controls/control_helpers.h"
 #include "controls/control_table.h"
 #include "controls/control_text_check.h"
