@@ -18,8 +18,10 @@ cf::Ref<PrintButtons> PrintButtons::attach(ui::Window* window) {
   ui::Rect pf = panel->frame();
   ui::Size size{pf.width, pf.height + kBarHeight};
   auto content = cf::make<ui::View>(ui::Rect{0, 0, size.width, size.height});
-  window->setContentSize(size);
+  // The window's size follows only once the panel is out of its content: the panel keeps its own.
   window->setContentView(content.get());
+  window->setContentSize(size);
+  panel->setFrame(pf);
   panel->setFrameOrigin({0, 0});
   content->addSubview(panel);
   auto button = [&](std::string title, double x, const char* action, const char* key) {
