@@ -359,9 +359,12 @@ TEST_F(DialogWindow, MouseAndKeyboardReachTheControlsAndPrintPrintsTheTicket) {
   ASSERT_TRUE(eventually([&] { return visibleWindows("--name '^Printer Information$'").empty(); }));
 
   // What the window shows now is what the renderer draws (written when Print is pressed).
-  Capture shot;
-  std::this_thread::sleep_for(std::chrono::milliseconds(300));
-  ASSERT_TRUE(capture(print, shot));
+  // Once GTK has drawn the last change: two captures in a row agree.
+  Capture shot, again;
+  ASSERT_TRUE(eventually([&] {
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    return capture(print, shot) && capture(print, again) && shot.pixels == again.pixels;
+  }));
   xdo("key --window " + print + " Return");
   int status = waitFor(tool, 20);
   reaper.pid = -1;
