@@ -30,6 +30,7 @@ struct Surface {
   cf::Ref<Window> window;
   GtkWidget* gtkWindow = nullptr;
   GtkWidget* area = nullptr;
+  GtkIMContext* im = nullptr;  // composes typed text (dead keys, input methods)
   std::string title;
   int width = 0, height = 0;
   bool modal = false;
@@ -171,6 +172,9 @@ class GtkBackend final : public Backend, public EventSource {
     gtk_drawing_area_set_draw_func(GTK_DRAWING_AREA(s.area), nullptr, nullptr, nullptr);
     // An open menu goes with its window.
     while (GtkWidget* child = gtk_widget_get_first_child(s.area)) gtk_widget_unparent(child);
+    gtk_im_context_set_client_widget(s.im, nullptr);
+    g_object_unref(s.im);
+    s.im = nullptr;
     gtk_window_destroy(GTK_WINDOW(s.gtkWindow));
     s.gtkWindow = s.area = nullptr;
   }
@@ -366,7 +370,24 @@ gboolean onCloseRequest(GtkWindow*, gpointer data) {
 
 void onActive(GObject* obj, GParamSpec*, gpointer data) {
   auto* s = static_cast<Surface*>(data);
-  if (gtk_window_is_active(GTK_WINDOW(obj))) takeFocus(*s);
+  if (gtk_window_is_active(GTK_WINDOW(obj))) {
+    gtk_im_context_focus_in(s->im);
+    takeFocus(*s);
+  } else {
+    gtk_im_context_focus_out(s->im);
+  }
+}
+
+// Text the input method composed: one key event carrying it, as typing a key does.
+void onCommit(GtkIMContext*, const char* text, gpointer data) {
+  auto* s = static_cast<Surface*>(data);
+  std::u16string chars = cf::toUTF16(text ? text : "");
+  if (chars.empty()) return;
+  Event e;
+  e.type = Event::Type::KeyDown;
+  e.characters = std::move(chars);
+  e.window = s->window.get();
+  send(*s, e);
 }
 
 template <class F>
@@ -397,6 +418,10 @@ Surface* GtkBackend::create(Window* w) {
   connect(s, motion, "motion", onMotion);
   gtk_widget_add_controller(s.area, motion);
   GtkEventController* key = gtk_event_controller_key_new();
+  s.im = gtk_im_multicontext_new();
+  gtk_im_context_set_client_widget(s.im, s.area);
+  gtk_event_controller_key_set_im_context(GTK_EVENT_CONTROLLER_KEY(key), s.im);
+  connect(s, s.im, "commit", onCommit);
   connect(s, key, "key-pressed", onKeyPressed);
   gtk_widget_add_controller(s.gtkWindow, key);
   connect(s, s.gtkWindow, "close-request", onCloseRequest);
