@@ -142,13 +142,15 @@ class GtkBackend final : public Backend, public EventSource {
   void waitAndDispatch(double maxSeconds) override {
     syncModality();
     auto ms = static_cast<guint>(std::clamp(std::ceil(maxSeconds * 1000), 1.0, 60000.0));
-    guint timeout = g_timeout_add(ms, [](gpointer fired) -> gboolean {
-      *static_cast<bool*>(fired) = true;
+    // Each wait has its own flag: a nested wait (a modal run started by an event) must not
+    // take this one's time-out for its own.
+    bool fired = false;
+    guint timeout = g_timeout_add(ms, [](gpointer flag) -> gboolean {
+      *static_cast<bool*>(flag) = true;
       return G_SOURCE_REMOVE;
-    }, &timeoutFired_);
-    timeoutFired_ = false;
+    }, &fired);
     g_main_context_iteration(nullptr, TRUE);
-    if (!timeoutFired_) g_source_remove(timeout);
+    if (!fired) g_source_remove(timeout);
     dispatchPending();
   }
 
@@ -228,7 +230,6 @@ class GtkBackend final : public Backend, public EventSource {
 
   std::map<Window*, std::unique_ptr<Surface>> surfaces_;
   bool input_ = false;
-  bool timeoutFired_ = false;
   Window* raised_ = nullptr;  // compared only, never followed
 };
 

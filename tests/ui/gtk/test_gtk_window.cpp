@@ -378,6 +378,9 @@ TEST_F(DialogWindow, MouseAndKeyboardReachTheControlsAndPrintPrintsTheTicket) {
   EXPECT_NE(out.find("  WoLEnable = \"True\"\n"), std::string::npos) << out;
   EXPECT_NE(out.find("  DestMacAddr = \"00:1b:2c:3d:4e:5f\"\n"), std::string::npos) << out;
   EXPECT_NE(out.find("shouldPrint: true\n"), std::string::npos) << out;
+  // GTK was used as it expects: no critical or warning message.
+  EXPECT_EQ(out.find("-CRITICAL **"), std::string::npos) << out;
+  EXPECT_EQ(out.find("-WARNING **"), std::string::npos) << out;
 
   auto image = gfx::loadImage(png);
   ASSERT_TRUE(image);
