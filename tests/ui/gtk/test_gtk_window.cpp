@@ -20,6 +20,10 @@
 #include <thread>
 #include <vector>
 
+#ifdef ORBITA_FILTER
+#include "../../host/cups_fixture.h"
+#include "host/cups_server.h"
+#endif
 #include "../../host/driver_root.h"
 #include "graphics/image.h"
 #include "host/host_dialog.h"
@@ -365,7 +369,7 @@ TEST_F(DialogWindow, MouseAndKeyboardReachTheControlsAndPrintPrintsTheTicket) {
     std::this_thread::sleep_for(std::chrono::milliseconds(100));
     return capture(print, shot) && capture(print, again) && shot.pixels == again.pixels;
   }));
-  xdo("key --window " + print + " Return");
+  xdo("key Return");
   int status = waitFor(tool, 20);
   reaper.pid = -1;
   std::ifstream in(log);
@@ -399,6 +403,63 @@ TEST_F(DialogWindow, MouseAndKeyboardReachTheControlsAndPrintPrintsTheTicket) {
   // Anti-aliased edges may differ a little; the picture may not.
   EXPECT_LT(differing, total / 200) << differing << " of " << total << " pixels differ";
 }
+
+#ifdef ORBITA_FILTER
+// ztpde print --window on a private CUPS server: what the user chose in the window is printed;
+// Cancel prints nothing.
+TEST_F(DialogWindow, PrintSubmitsWhatTheUserChoseAndCancelNothing) {
+  zttest::PrivateCupsd cupsd;
+  std::string error = cupsd.start(ORBITA_FILTER);
+  if (error.rfind("skip: ", 0) == 0) GTEST_SKIP() << error.substr(6);
+  ASSERT_EQ(error, "") << cupsd.log();
+  ASSERT_EQ(cupsd.addQueues(std::string(ZT_SOURCE_DIR) + "/driver/etc/cups/ppd/Orbita_74K_3.ppd"), "");
+  std::shared_ptr<host::CupsServer> server = host::CupsServer::connect(cupsd.address(), error);
+  ASSERT_TRUE(server) << error;
+  const std::string doc = cupsd.dir() + "/doc.ps";
+  std::ofstream(doc) << "%!PS-Adobe-3.0\n%%Pages: 1\nshowpage\n%%EOF\n";
+  Frames f = headlessFrames();
+  const ui::ControlFrame* duplex = find(f.print, "Duplex");
+  ASSERT_TRUE(duplex);
+
+  for (bool print : {true, false}) {
+    SCOPED_TRACE(print ? "Print" : "Cancel");
+    pid_t tool = spawn({ZTPDE_TOOL, "print", "--window", "--root", root_.path(), "--server", cupsd.address(), "--queue",
+                        "Orbita_71K_3", doc},
+                       toolEnv(), log_);
+    ASSERT_GT(tool, 0);
+    struct Reaper {
+      pid_t pid;
+      ~Reaper() { if (pid > 0) waitFor(pid, 0); }
+    } reaper{tool};
+    std::string window = windowTitled("Print");
+    ASSERT_FALSE(window.empty());
+    const size_t shown = visibleWindows("--class ztpde").size();
+    xdo("mousemove --window " + window + " " + centre(*duplex) + " click 1");
+    ASSERT_TRUE(eventually([&] { return visibleWindows("--class ztpde").size() > shown; }));
+    xdo("key Down Return");
+    ASSERT_TRUE(eventually([&] { return visibleWindows("--class ztpde").size() == shown; }));
+    // The key goes to the focused window, the print dialog's (the dialog closes before a key
+    // sent to it by id could be released).
+    xdo(print ? "key Return" : "key Escape");
+    int status = waitFor(tool, 30);
+    reaper.pid = -1;
+    std::ifstream in(log_);
+    std::stringstream ss;
+    ss << in.rdbuf();
+    const std::string out = ss.str();
+    ASSERT_EQ(status, 0) << out;
+    int job = 0;
+    if (!print) {
+      EXPECT_NE(out.find("pressed: Cancel\n"), std::string::npos) << out;
+      EXPECT_EQ(out.find("job "), std::string::npos) << out;
+      continue;
+    }
+    ASSERT_EQ(std::sscanf(out.c_str(), "job Orbita_71K_3-%d", &job), 1) << out;
+    zttest::JobAttributes attrs = zttest::jobAttributes(server->http(), cupsd.port(), job, true);
+    EXPECT_EQ(attrs.get("ZTDuplex"), "Double") << cupsd.log();
+  }
+}
+#endif
 
 TEST_F(DialogWindow, WithoutADisplayExitsWithAMessage) {
   const std::string log = log_;
