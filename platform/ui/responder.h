@@ -47,12 +47,13 @@ inline constexpr uint32_t kAlternateKeyMask = 1u << 19;
 inline constexpr uint32_t kCommandKeyMask = 1u << 20;
 
 struct Event {
-  enum class Type { MouseDown, MouseUp, MouseDragged, KeyDown, KeyUp };
+  enum class Type { MouseDown, MouseUp, MouseDragged, KeyDown, KeyUp, ScrollWheel };
   Type type = Type::MouseDown;
   Point location;  // in the window's content coordinates
   int32_t clickCount = 1;
   std::u16string characters;  // key events
   uint32_t modifierFlags = 0;
+  double deltaX = 0, deltaY = 0;  // scroll wheel, in lines (positive: right, down)
   double timestamp = 0;
   Window* window = nullptr;
 };

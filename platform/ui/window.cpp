@@ -6,6 +6,7 @@
 
 #include "ui/application.h"
 #include "ui/button.h"
+#include "ui/scroll_view.h"
 #include "ui/text_field.h"
 
 namespace ui {
@@ -360,6 +361,17 @@ void Window::sendEvent(const Event& in) {
       return;
     }
     if (firstResponder_) firstResponder_->keyDown(e);
+    return;
+  }
+  if (e.type == Event::Type::ScrollWheel) {
+    // The innermost scroll view under the pointer scrolls.
+    View* hit = contentView_ ? contentView_->hitTest(e.location) : nullptr;
+    for (View* v = hit; v; v = v->superview())
+      if (auto* s = as<ScrollView>(v)) {
+        auto keepS = detail::hold(s);
+        s->scrollWheel(e);
+        return;
+      }
     return;
   }
   if (e.type != Event::Type::MouseDown) return;

@@ -11,6 +11,7 @@
 #include "ui/popup_button.h"
 #include "ui/render.h"
 #include "ui/run_loop.h"
+#include "ui/scroll_view.h"
 #include "ui/stepper.h"
 #include "ui/text_field.h"
 #include "ui_fixture.h"
@@ -287,6 +288,27 @@ TEST_F(UiTest, CopyCutAndPasteGoThroughThePasteboardAndTheFilter) {
   secret->performAction("cut:", nullptr);
   EXPECT_EQ(Pasteboard::general().string(), "kept");
   EXPECT_EQ(s->string()->utf8(), "pin");
+}
+
+TEST_F(UiTest, TheWheelScrollsTheScrollViewUnderThePointer) {
+  auto w = cf::make<Window>(Rect{0, 0, 300, 300}, kTitledWindowMask);
+  auto sv = cf::make<ScrollView>(Rect{10, 10, 117, 117});
+  sv->setHasVerticalScroller(true);
+  sv->setDocumentView(cf::make<View>(Rect{0, 0, 100, 400}).get());
+  w->contentView()->addSubview(sv.get());
+  w->makeKeyAndOrderFront();
+  Event e = mouse(Event::Type::ScrollWheel, {50, 50});
+  e.window = w.get();
+  e.deltaY = 2;
+  app().sendEvent(e);
+  EXPECT_EQ(sv->documentVisibleRect().y, 2 * sv->lineScroll());
+  e.deltaY = -100;  // clamped at the top
+  app().sendEvent(e);
+  EXPECT_EQ(sv->documentVisibleRect().y, 0);
+  e.location = {200, 200};  // outside: nothing scrolls
+  e.deltaY = 3;
+  app().sendEvent(e);
+  EXPECT_EQ(sv->documentVisibleRect().y, 0);
 }
 
 namespace {

@@ -35,6 +35,7 @@ struct Surface {
   int width = 0, height = 0;
   bool modal = false;
   bool buttonDown = false;
+  Point pointer;  // where the pointer was last seen over the content
   std::vector<gpointer> sources;  // the objects whose signals carry this surface
 };
 
@@ -290,12 +291,34 @@ void onReleased(GtkGestureClick* g, int n, double x, double y, gpointer data) {
 
 void onMotion(GtkEventControllerMotion* m, double x, double y, gpointer data) {
   auto* s = static_cast<Surface*>(data);
+  s->pointer = {x, y};
   if (!s->buttonDown) return;
   if (!(gtk_event_controller_get_current_event_state(GTK_EVENT_CONTROLLER(m)) & GDK_BUTTON1_MASK)) {
     s->buttonDown = false;
     return;
   }
   send(*s, mouseEvent(*s, Event::Type::MouseDragged, x, y, 1, GTK_EVENT_CONTROLLER(m)));
+}
+
+gboolean onScroll(GtkEventControllerScroll* c, double dx, double dy, gpointer data) {
+  auto* s = static_cast<Surface*>(data);
+  Event e = mouseEvent(*s, Event::Type::ScrollWheel, s->pointer.x, s->pointer.y, 1, GTK_EVENT_CONTROLLER(c));
+  e.deltaX = dx;
+  e.deltaY = dy;
+  send(*s, e);
+  return TRUE;
+}
+
+// The tool tip of the innermost view under the pointer that has one.
+gboolean onQueryTooltip(GtkWidget*, int x, int y, gboolean, GtkTooltip* tip, gpointer data) {
+  auto* s = static_cast<Surface*>(data);
+  View* content = s->window->contentView();
+  for (View* v = content ? content->hitTest({double(x), double(y)}) : nullptr; v; v = v->superview())
+    if (!v->toolTip().empty()) {
+      gtk_tooltip_set_text(tip, v->toolTip().c_str());
+      return TRUE;
+    }
+  return FALSE;
 }
 
 struct PasteRequest {
@@ -418,6 +441,11 @@ Surface* GtkBackend::create(Window* w) {
   GtkEventController* motion = gtk_event_controller_motion_new();
   connect(s, motion, "motion", onMotion);
   gtk_widget_add_controller(s.area, motion);
+  GtkEventController* scroll = gtk_event_controller_scroll_new(GTK_EVENT_CONTROLLER_SCROLL_BOTH_AXES);
+  connect(s, scroll, "scroll", onScroll);
+  gtk_widget_add_controller(s.area, scroll);
+  gtk_widget_set_has_tooltip(s.area, TRUE);
+  connect(s, s.area, "query-tooltip", onQueryTooltip);
   GtkEventController* key = gtk_event_controller_key_new();
   s.im = gtk_im_multicontext_new();
   gtk_im_context_set_client_widget(s.im, s.area);
