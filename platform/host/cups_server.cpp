@@ -293,9 +293,10 @@ bool CupsServer::fetchPPD(Queue& queue, std::string& error) {
       error = "cannot fetch the PPD of the print queue \"" + queue.name + "\" from " + address_ + ": " + lastMessage();
     return false;
   }
-  // The copy carries the server's time, which the next fetch compares against.
+  // The copy carries the server's time, which the next fetch compares against. For a server on
+  // this machine libcups may answer with a link to the server's own file, which must stay as it is.
   struct timespec times[2] = {{modtime, 0}, {modtime, 0}};
-  ::utimensat(AT_FDCWD, tmp.c_str(), times, 0);
+  ::utimensat(AT_FDCWD, tmp.c_str(), times, AT_SYMLINK_NOFOLLOW);
   if (::rename(tmp.c_str(), cached.c_str()) != 0) {
     error = "cannot store the PPD in " + cached.string() + ": " + std::strerror(errno);
     ::unlink(tmp.c_str());
