@@ -187,7 +187,12 @@ std::shared_ptr<CupsServer> CupsServer::connect(std::string_view server, std::st
   http_t* http = httpConnect2(hostName.c_str(), port, nullptr, AF_UNSPEC, cupsEncryption(), 1, 10000, nullptr);
   std::string address = hostName[0] == '/' ? hostName : hostName + ":" + std::to_string(port);
   if (!http) {
-    error = "cannot reach the CUPS server " + address + ": " + lastMessage();
+    // libcups keeps no message for a failed connection: tell a name that does not resolve from
+    // a server that does not answer.
+    http_addrlist_t* addrs = httpAddrGetList(hostName.c_str(), AF_UNSPEC, std::to_string(port).c_str());
+    error = "cannot reach the CUPS server " + address + ": " +
+            (addrs ? "nothing answers there" : "no such host");
+    httpAddrFreeList(addrs);
     return nullptr;
   }
   std::shared_ptr<CupsServer> s(new CupsServer);
