@@ -68,6 +68,8 @@ void PDECustomSetJobTicketWithArgument(PDEControlData* control, ZTSession* sessi
   }
   if (option) {
     int32_t index = PDEControlDataGetIntValue(control, true);
+    if (PDEControlDataKind(control) == kCtlKindCheckBox && index >= 0)
+      index = PPDUIOptionCheckBoxStateToIndex(option, index != 0);
     if (index >= 0 && index < option->numChoices && static_cast<size_t>(index) < option->choices.size()) {
       option->curIndex = static_cast<int16_t>(index);
       cf::String* choice = option->choices[static_cast<size_t>(index)].key.get();
