@@ -33,10 +33,17 @@ int16_t choiceCount(const ppd_option_t* o) {
   return static_cast<int16_t>(std::clamp(o->num_choices, 0, 32767));
 }
 
+// How the PPD's display texts are read.
+struct TextForm {
+  zt::TextEncoding encoding;
+  const char* language;
+  cf::Ref<cf::String> decode(const char* text) const { return zt::decodePPDText(text, encoding, language); }
+};
+
 cf::Ref<cf::String> choiceAlias(ZTSession* session, const cf::String* optionKey, const cf::String* choiceKey,
-                                const ppd_choice_t& c, zt::TextEncoding enc) {
+                                const ppd_choice_t& c, const TextForm& form) {
   cf::String* device = convertedSetting(session, optionKey, choiceKey, 2);
-  if (!device) return zt::decodeText(c.text, enc);
+  if (!device) return form.decode(c.text);
   if (!endsWith(c.choice, "_2nd")) return cf::Ref<cf::String>(device);
   cf::Ref<cf::String> suffix = zt::detail::coreString(session, "2ndValueName");
   if (!suffix) return nullptr;
@@ -53,12 +60,13 @@ bool isHiddenMedia(ZTSession* session, const cf::String* optionKey, const cf::St
 bool setup(PPDUIOption* record, ppd_file_t* ppd, const char* keyword, ZTSession* session) {
   ppd_option_t* o = ppdFindOption(ppd, keyword);
   if (!o || o->num_choices < 1) return false;
-  zt::TextEncoding enc;
-  GetCFStringEncodingFromPPD(ppd, &enc);
+  TextForm enc{};
+  GetCFStringEncodingFromPPD(ppd, &enc.encoding);
+  enc.language = ppd->lang_version;
   ClearPPDUIOption(record);
   record->choices.reserve(static_cast<size_t>(choiceCount(o)));
   record->keyword = cf::String::create(o->keyword);
-  record->alias = zt::decodeText(o->text, enc);
+  record->alias = enc.decode(o->text);
   record->conflicted = 0;
   int def = -1;
   const ppd_choice_t* marked = ppdFindMarkedChoice(ppd, o->keyword);

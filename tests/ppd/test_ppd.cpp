@@ -96,6 +96,51 @@ TEST(Encoding, JapaneseAndFrenchPPDsShowTheirTexts) {
   }
 }
 
+// libcups hands out the file's own bytes for "*LanguageEncoding: None"; the language names how
+// to read them, and nothing is ever blank.
+TEST(Encoding, TextsOfPPDsWithoutAnEncodingFollowTheirLanguage) {
+  struct Case {
+    const char* file;
+    const char* optionAlias;
+    const char* plain;
+    const char* thick;
+  } cases[] = {
+      {"lang-Korean.ppd", "용지 종류", "보통 용지", "두꺼운 용지"},
+      {"lang-SimplifiedChinese.ppd", "纸张类型", "普通纸", "厚纸"},
+      {"lang-TraditionalChinese.ppd", "紙張類型", "普通紙", "厚紙"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.file);
+    auto ppd = openPPD(std::string(ZT_SOURCE_DIR) + "/tests/ppd/fixtures/" + c.file);
+    ASSERT_TRUE(ppd);
+    zt::PPDUIOptionPtr o(CreatePPDUIOption(ppd.get(), "MediaType", nullptr));
+    ASSERT_TRUE(o);
+    ASSERT_TRUE(o->alias);
+    EXPECT_EQ(o->alias->utf8(), c.optionAlias);
+    ASSERT_TRUE(PPDUIOptionIndexToAlias(o.get(), 0) && PPDUIOptionIndexToAlias(o.get(), 1));
+    EXPECT_EQ(PPDUIOptionIndexToAlias(o.get(), 0)->utf8(), c.plain);
+    EXPECT_EQ(PPDUIOptionIndexToAlias(o.get(), 1)->utf8(), c.thick);
+  }
+  struct Text {
+    const char* what;
+    std::string bytes;
+    const char* language;
+    const char* expected;
+  } texts[] = {
+      {"valid UTF-8 stays", "caf\xc3\xa9", "Korean", "café"},
+      {"Shift-JIS", "\x95\x81\x92\xca\x8e\x86", "Japanese", "普通紙"},
+      {"western", "caf\xe9 \x80", "English", "café €"},
+      {"no language", "caf\xe9", nullptr, "café"},
+      {"undefined in every table", "\x81\x8d", "English", "\xc2\x81\xc2\x8d"},
+      {"cut Korean", "\xbf", "Korean", "\xc2\xbf"},
+  };
+  for (const auto& t : texts) {
+    cf::Ref<cf::String> s = zt::decodePPDText(t.bytes, zt::TextEncoding::UTF8, t.language);
+    ASSERT_TRUE(s) << t.what;
+    EXPECT_EQ(s->utf8(), t.expected) << t.what;
+  }
+}
+
 // ---- option records
 
 TEST(OptionRecord, LeavesOutTheCustomProfileAndKeepsPPDOrder) {
