@@ -1,8 +1,11 @@
 // Option records, look-ups, ticket writers and menus on PPD records opened by libcups.
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <cstring>
 #include <fstream>
 #include <sstream>
+#include <vector>
 
 #include "controls/control_table.h"
 #include "ppd/ppd_encoding.h"
@@ -12,6 +15,7 @@
 #include "ppd/ppd_writers.h"
 #include "ppd_fixture.h"
 #include "store/ticket.h"
+#include "sys/system.h"
 #include "ui/button.h"
 #include "ui/popup_button.h"
 
@@ -183,6 +187,58 @@ TEST(OptionRecord, DefaultAndCurrentIndexes) {
   ppdMarkOption(ppd.get(), "Sizes", "Letter");
   sizes.reset(CreatePPDUIOption(ppd.get(), "Sizes", nullptr));
   EXPECT_EQ(sizes->curIndex, 1);
+}
+
+// An option with more choices than a record counts: the log says so, and the default and the
+// marked choice, though far past the cut, are still the record's default and current choice.
+// (The choices are put into the open record: libcups reads so long an option only slowly.)
+TEST(OptionRecord, MoreChoicesThanARecordCounts) {
+  auto ppd = openPPD(kOptionsPPD);
+  ASSERT_TRUE(ppd);
+  ppd_option_t* o = ppdFindOption(ppd.get(), "Order");
+  ASSERT_TRUE(o);
+  std::vector<ppd_choice_t> many(40000);
+  for (size_t i = 0; i < many.size(); ++i) {
+    std::snprintf(many[i].choice, sizeof many[i].choice, "C%zu", i);
+    std::snprintf(many[i].text, sizeof many[i].text, "Choice %zu", i);
+    many[i].option = o;
+  }
+  ppd_choice_t* ownChoices = o->choices;
+  const int ownCount = o->num_choices;
+  char ownDefault[sizeof o->defchoice];
+  std::memcpy(ownDefault, o->defchoice, sizeof ownDefault);
+  o->choices = many.data();
+  o->num_choices = static_cast<int>(many.size());
+  std::snprintf(o->defchoice, sizeof o->defchoice, "C39000");
+  ppdMarkOption(ppd.get(), "Order", "C39500");
+
+  std::vector<std::string> lines;
+  sys::setLogSink([&](const std::string& l) { lines.push_back(l); });
+  zt::PPDUIOptionPtr record(CreatePPDUIOption(ppd.get(), "Order", nullptr));
+  PPDUIOptionTiny tiny;
+  const bool tinyMade = SetupPPDUIOptionTiny(&tiny, ppd.get(), "Order");
+  sys::setLogSink({});
+
+  ppdMarkOption(ppd.get(), "Order", "C0");
+  ppd_choice_t* marked = ppdFindMarkedChoice(ppd.get(), "Order");
+  if (marked) marked->marked = 0;
+  o->choices = ownChoices;
+  o->num_choices = ownCount;
+  std::memcpy(o->defchoice, ownDefault, sizeof ownDefault);
+  ppdMarkDefaults(ppd.get());
+
+  ASSERT_TRUE(record);
+  EXPECT_EQ(record->numChoices, 32767);
+  EXPECT_EQ(PPDUIOptionGetDefaultKey(record.get())->utf8(), "C39000");
+  EXPECT_EQ(PPDUIOptionIndexToKey(record.get(), record->curIndex)->utf8(), "C39500");
+  EXPECT_EQ(PPDUIOptionIndexToKey(record.get(), 32764)->utf8(), "C32764");
+  ASSERT_TRUE(tinyMade);
+  EXPECT_EQ(tiny.numChoices, 32767);
+  EXPECT_STREQ(tiny.choices[size_t(tiny.defIndex)].key, "C39000");
+  EXPECT_STREQ(tiny.choices[size_t(tiny.curIndex)].key, "C39500");
+  ASSERT_EQ(lines.size(), 2u);
+  EXPECT_NE(lines[0].find("Order"), std::string::npos) << lines[0];
+  EXPECT_NE(lines[0].find("40000"), std::string::npos) << lines[0];
 }
 
 TEST(OptionRecord, MissingOptionsAndOverlongKeywords) {
