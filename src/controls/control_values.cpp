@@ -23,7 +23,6 @@ int64_t unadjust(int32_t value, bool zeroBased) { return zeroBased ? value : sta
 bool isChoiceKind(uint32_t kind) {
   return kind == kCtlKindPopupButton || kind == kCtlKindRadioGroup || kind == kCtlKindDataBrowser;
 }
-bool isEditKind(uint32_t kind) { return kind == kCtlKindEditText || kind == kCtlKindUnicodeEditText; }
 
 template <class T>
 T* as(const PDEControlData* r) {
@@ -206,4 +205,14 @@ void UpdateTicketWithPDEControl(PDEControlData* r, ZTSession* session) {
   int32_t index = PDEControlDataGetIntValue(r, true);
   if (r->kind == kCtlKindCheckBox && index >= 0) index = PPDUIOptionCheckBoxStateToIndex(r->ppdInfo.get(), index != 0);
   if (index >= 0) UpdateTicketWithPPDOption(session, r->ppdInfo.get(), index);
+}
+
+void PDECustomSetJobTicketWithArgument(PDEControlData* control, ZTSession* session) {
+  cf::String* key = PDEControlDataKey(control);
+  if (!key || !session) return;
+  int32_t index = PDEControlDataGetIntValue(control, true);
+  // A box's state names its choice by keyword (a box without its option keeps state = index).
+  if (PDEControlDataKind(control) == kCtlKindCheckBox && index >= 0)
+    index = PPDUIOptionCheckBoxStateToIndex(PDEControlDataPPDInfo(control), index != 0);
+  PDECustomSetJobTicketWithOption(session, key, PDEControlDataPPDInfo(control), index);
 }

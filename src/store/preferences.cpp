@@ -6,9 +6,9 @@
 
 #include <ctime>
 
+#include "base/session.h"
 #include "cf/cf.h"
 #include "diag/cf_helpers.h"
-#include "core/core_context.h"
 #include "printcore/pm.h"
 #include "store/print_settings.h"
 #include "sys/system.h"

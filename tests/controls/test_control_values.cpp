@@ -3,13 +3,14 @@
 #include <gtest/gtest.h>
 
 #include "../core/frame_fixture.h"
-#include "constraints/key_table.h"
+#include "base/key_table.h"
+#include "core/alerts.h"
 #include "controls/control_helpers.h"
 #include "controls/control_table.h"
 #include "controls/control_text_check.h"
 #include "controls/control_values.h"
 #include "ppd/ppd_lookup.h"
-#include "ppd/ppd_menus.h"
+#include "controls/ppd_menus.h"
 #include "ppd/ppd_writers.h"
 #include "printcore/cups_ppd.h"
 #include "store/ticket.h"

@@ -12,15 +12,15 @@
 #include <string>
 #include <vector>
 
+#include "../core/frame_fixture.h"
+#include "base/key_table.h"
 #include "cf/array.h"
 #include "cf/number.h"
-#include "constraints/key_table.h"
 #include "constraints/ppd_constraints.h"
 #include "controls/control_helpers.h"
 #include "controls/control_table.h"
 #include "controls/control_values.h"
 #include "panel/com_win.h"
-#include "../core/frame_fixture.h"
 #include "printcore/cups_ppd.h"
 #include "printcore/print_settings.h"
 #include "runtime/class_registry.h"

@@ -7,15 +7,15 @@
 #include <string>
 #include <vector>
 
+#include "../core/frame_fixture.h"
 #include "cf/array.h"
 #include "cf/dictionary.h"
 #include "cf/string.h"
 #include "controls/control_kind.h"
 #include "controls/control_table.h"
 #include "panel/com_win.h"
-#include "panel/panel.h"
 #include "panel/pane_view.h"
-#include "../core/frame_fixture.h"
+#include "panel/panel.h"
 #include "ppd/ppd_writers.h"
 #include "store/preferences.h"
 #include "store/ticket.h"
@@ -27,9 +27,9 @@
 #include "runtime/class_registry.h"
 #include "runtime/ui_classes.h"
 #include "ui/application.h"
-#include "ui/scripted_input.h"
 #include "ui/popup_button.h"
 #include "ui/run_loop.h"
+#include "ui/scripted_input.h"
 
 namespace {
 

@@ -13,6 +13,7 @@
 #include "core/core_context.h"
 #include "core/feature_probes.h"
 #include "host_open.h"
+#include "secret/admin_secrets.h"
 #include "secret/secret_field.h"
 
 namespace ztpde {
