@@ -187,7 +187,7 @@ TEST_F(ConstraintActions, ValueChangesSetCopyAndStillApplyOptions) {
   EXPECT_EQ(menu->indexOfSelectedItem(), 2);
   EXPECT_EQ(ticket("ZTDuplex"), "Booklet");
 
-  // Copying into a check box: the option's first choice turns it off, any other on.
+  // Copying into a check box: an off keyword turns it off, an on keyword on.
   struct Copy {
     const char* value;
     int64_t state;
