@@ -138,18 +138,7 @@ TEST_F(PPDConstraints, ConstrainingAPopUpDisablesTheItemAndMovesOffIt) {
 TEST_F(PPDConstraints, CheckBoxesFlipAndEndDisabled) {
   for (bool trueFirst : {false, true}) {
     SCOPED_TRACE(trueFirst ? "True listed first" : "False listed first");
-    if (trueFirst) {
-      const std::string path = "/etc/cups/ppd/Orbita_71K_3.ppd";
-      const std::string off = "*StapleSet False/Off: \"%% ZT: StapleSet False\"\n";
-      std::string text = root_.read(path);
-      size_t at = text.find(off);
-      ASSERT_NE(at, std::string::npos);
-      text.erase(at, off.size());
-      text.insert(text.find("*CloseUI: *StapleSet"), off);
-      root_.write(path, text);
-      open("Orbita_71K_3");
-      ASSERT_EQ(GetPPDReference(session(), &ppd_), 0);
-    }
+    if (trueFirst) ASSERT_NO_FATAL_FAILURE(listTrueFirst("StapleSet"));
     auto* box = checkBox();
     build({{1, box, kCtlKindCheckBox, cf::str("StapleSet")}});
     PDEControlData* r = record(1);
