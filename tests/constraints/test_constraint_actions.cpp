@@ -207,7 +207,9 @@ TEST_F(ConstraintActions, ValueChangesSetCopyAndStillApplyOptions) {
 TEST_F(ConstraintActions, CopyIntoACheckBoxFollowsTheKeyword) {
   for (bool trueFirst : {false, true}) {
     SCOPED_TRACE(trueFirst ? "True listed first" : "False listed first");
-    if (trueFirst) ASSERT_NO_FATAL_FAILURE(listTrueFirst("StapleSet"));
+    if (trueFirst) {
+      ASSERT_NO_FATAL_FAILURE(listTrueFirst("StapleSet"));
+    }
     auto* box = checkBox();
     build({{2, box, kCtlKindCheckBox, cf::str("StapleSet")}});
     std::vector<KEYTABLE_UICST_PPD> keys = {keyRow("StapleSet", 2), keyRow("", 0)};

@@ -138,7 +138,9 @@ TEST_F(PPDConstraints, ConstrainingAPopUpDisablesTheItemAndMovesOffIt) {
 TEST_F(PPDConstraints, CheckBoxesFlipAndEndDisabled) {
   for (bool trueFirst : {false, true}) {
     SCOPED_TRACE(trueFirst ? "True listed first" : "False listed first");
-    if (trueFirst) ASSERT_NO_FATAL_FAILURE(listTrueFirst("StapleSet"));
+    if (trueFirst) {
+      ASSERT_NO_FATAL_FAILURE(listTrueFirst("StapleSet"));
+    }
     auto* box = checkBox();
     build({{1, box, kCtlKindCheckBox, cf::str("StapleSet")}});
     PDEControlData* r = record(1);
