@@ -298,6 +298,9 @@ std::unique_ptr<PanelSet> PanelSet::open(Dialog& dialog, const std::vector<std::
     set->panels_.push_back(std::move(p));
   }
   for (size_t i = 0; i < set->panels_.size(); ++i) set->popUp_->addItemWithTitle(set->panelName(i));
+  // One panel is shown as it is, without a pop-up to choose it from.
+  set->single_ = set->panels_.size() == 1;
+  set->popUp_->setHidden(set->single_);
   set->marks_ = markedChoices(dialog.ppd());
   set->popUp_->selectItemAtIndex(0);
   if (!set->panels_[0]->show()) {
@@ -325,11 +328,13 @@ int PanelSet::find(std::string_view name) const {
 
 void PanelSet::layout(ui::View* view) {
   if (!view) return;
-  double w = std::max(view->frame().width, 480.0), h = view->frame().height;
-  holder_->setFrame({0, kPopUpStrip, w, h});
+  const double strip = single_ ? 0 : kPopUpStrip;
+  double w = single_ ? view->frame().width : std::max(view->frame().width, 480.0), h = view->frame().height;
+  holder_->setFrame({0, strip, w, h});
   popUp_->setFrameOrigin({(w - popUp_->frame().width) / 2, popUp_->frame().y});
-  window_->setContentSize({w, h + kPopUpStrip});
-  window_->contentView()->setFrame({0, 0, w, h + kPopUpStrip});
+  window_->setContentSize({w, h + strip});
+  window_->contentView()->setFrame({0, 0, w, h + strip});
+  window_->center();
 }
 
 bool PanelSet::showPanel(size_t i) {

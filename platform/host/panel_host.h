@@ -100,7 +100,7 @@ class PanelHost {
 // The panels of one print dialog: every dialog-extension bundle of the driver's plug-in folder,
 // one panel shown at a time behind the dialog's panel pop-up ("Panel"), as the print dialog
 // does. When the user leaves a panel, every PPD option whose marked choice it changed is told
-// to the other panels (PPDOptionKeyValueDidChange).
+// to the other panels (PPDOptionKeyValueDidChange). A single panel is shown without the pop-up.
 class PanelSet {
  public:
   // The bundles ("*.plugin") of a plug-in folder, by name; empty when there are none.
@@ -151,6 +151,7 @@ class PanelSet {
   cf::Ref<ui::View> holder_;
   cf::Ref<ui::Responder> target_;
   std::vector<std::pair<std::string, std::string>> marks_;
+  bool single_ = false;
   bool closed_ = false;
 };
 

@@ -133,7 +133,7 @@ void vValueChangeWithNumberAndIdentCopyArgument(PDEControlData* control, const _
     int32_t index = option ? PPDUIOptionKeyToIndex(option.get(), value.get()) : -1;
     if (index >= 0) {
       if (kind == kCtlKindCheckBox)
-        PDEControlDataSetIntValue(control, index == 0 ? 0 : 1, false);
+        PDEControlDataSetIntValue(control, PPDUIOptionIndexToCheckBoxState(option.get(), index), false);
       else
         PDEControlDataSetIntValue(control, index, true);
     }

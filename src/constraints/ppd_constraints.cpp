@@ -161,8 +161,8 @@ void UIConstraintsPPDDisableSingleControlOrItemArgument(PDEControlData* control,
       if (converted(session, key, currentString, keyConverted) != choice2) {
         if (!checkBox) vDisableBody(control);
       } else {
-        if (checkBox)
-          PDEControlDataSetIntValue(control, i == 0 ? 1 : 0, false);
+        if (checkBox)  // away from the ruled-out choice
+          PDEControlDataSetIntValue(control, PPDUIOptionIndexToCheckBoxState(option.get(), i) ? 0 : 1, false);
         else
           selectFirstEnabledItem(control);
         PDECustomSetJobTicketWithArgument(control, session);

@@ -43,8 +43,7 @@ cf::Ref<cf::String> ppdText(ppd_file_t* ppd, const char* text) {
   if (!text) return cf::str("");
   TextEncoding encoding{};
   GetCFStringEncodingFromPPD(ppd, &encoding);
-  cf::Ref<cf::String> s = decodeText(text, encoding);
-  return s ? s : cf::str("");
+  return decodePPDText(text, encoding, ppd ? ppd->lang_version : nullptr);
 }
 
 void setText(ui::TextField* field, const cf::String* text) {

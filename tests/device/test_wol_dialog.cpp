@@ -17,6 +17,7 @@
 #include "snmp_agent.h"
 #include "store/preferences.h"
 #include "store/print_settings.h"
+#include "text/text_field.h"
 #include "ui/application.h"
 #include "ui/button.h"
 #include "ui/image_view.h"
@@ -271,6 +272,7 @@ TEST_F(WolDialog, TheFrameworkDescriptionGivesTheDialogWithItsControls) {
   rt::registerUIClasses(rt::Registry::shared());
   zt::registerCorePDEClasses(rt::Registry::shared());
   zt::registerDeviceDialogClasses(rt::Registry::shared());
+  zt::text::registerClasses(rt::Registry::shared());
   openAt("lpd://127.0.0.1/q");
   std::filesystem::copy(std::filesystem::path(ZT_SOURCE_DIR) / "src/preview/Resources",
                         root_.path() + "/Orbita.plugin/Contents/Resources",
@@ -292,6 +294,8 @@ TEST_F(WolDialog, TheFrameworkDescriptionGivesTheDialogWithItsControls) {
   EXPECT_EQ(wol->oWoLEnable->state(), 0);
   PDEControlData* mac = PDEControlDataGetByID(wol->controlTable(), zt::kWoLDestMacAddrID);
   ASSERT_TRUE(mac && PDEControlDataTextInfo(mac));
+  // Only the framework's text field can hold the rule's characters.
+  EXPECT_TRUE(dynamic_cast<zt::ZTTextField*>(wol->oWoLDestMacAddr));
   wol->terminate();
   FreePPDReference(data.PPD);
   core->finalize();

@@ -5,7 +5,8 @@
 // switches panels), one polling interval run, the panels hidden and saved; then each panel's
 // summary, the print check and the ticket keys the panels wrote are printed, and the dialog's
 // window is drawn to PNG. With --list (and no OUT.png) only the panes, sub-windows and controls
-// are printed after the script.
+// are printed after the script. With --window the dialog opens in a real window instead, with
+// Print and Cancel, and the same lines follow the press (OUT.png is then optional).
 #include <cstdio>
 #include <filesystem>
 #include <map>
@@ -16,6 +17,7 @@
 #include "cf/dictionary.h"
 #include "cf/string.h"
 #include "command.h"
+#include "dialog_window.h"
 #include "host/host_dialog.h"
 #include "host/panel_host.h"
 #include "dialog_list.h"
@@ -79,8 +81,10 @@ int dialogCommand(const Args& argsIn) {
   Args args = argsIn;
   const char* usage =
       "usage: ztpde dialog [--root DIR] [--server HOST[:PORT]] [--queue NAME] [--bundle DIR] [--script ACTIONS] OUT.png\n"
-      "       ztpde dialog --list [--root DIR] [--queue NAME] [--bundle DIR] [--script ACTIONS]\n";
+      "       ztpde dialog --list [--root DIR] [--queue NAME] [--bundle DIR] [--script ACTIONS]\n"
+      "       ztpde dialog --window [--root DIR] [--server HOST[:PORT]] [--queue NAME] [--bundle DIR] [OUT.png]\n";
   const bool list = takeFlag(args, "--list");
+  const bool windowed = takeFlag(args, "--window");
   std::string bundlePath = takeOption(args, "--bundle");
   std::string script = takeOption(args, "--script");
   std::string error;
@@ -94,7 +98,8 @@ int dialogCommand(const Args& argsIn) {
     return 1;
   }
   std::string queue = takeOption(args, "--queue");
-  if (args.size() != (list ? 0u : 1u) || (!list && args[0].starts_with("--"))) {
+  if (args.size() > (list ? 0u : 1u) || (args.empty() && !windowed && !list) ||
+      (!args.empty() && args[0].starts_with("--"))) {
     std::fprintf(stderr, "%s", usage);
     return 2;
   }
@@ -105,6 +110,11 @@ int dialogCommand(const Args& argsIn) {
   }
 
   ui::Application::shared().reset();
+  std::unique_ptr<DialogWindow> window;
+  if (windowed && !(window = DialogWindow::open(error))) {
+    std::fprintf(stderr, "ztpde: --window: %s\n", error.c_str());
+    return 1;
+  }
   std::unique_ptr<host::Dialog> dialog = openDialog(server, queue, error);
   if (!dialog || (server && !checkSupportedModel(*dialog, error))) {
     std::fprintf(stderr, "ztpde: %s\n", error.c_str());
@@ -127,11 +137,13 @@ int dialogCommand(const Args& argsIn) {
     panels->close(true);
     return status;
   }
+  const bool printPressed = window ? window->run(panels->current()) : false;
   // Drawn while shown, as the user last saw it.
-  bool drawn = ui::writeWindowPNG(panels->window(), args[0]);
+  bool drawn = args.empty() || ui::writeWindowPNG(panels->window(), args[0]);
   panels->current().hide();
   panels->save();
 
+  if (window) std::printf("pressed: %s\n", printPressed ? "Print" : "Cancel");
   for (size_t p = 0; p < panels->count(); ++p) {
     host::PanelHost& panel = panels->panel(p);
     std::printf("panel: %s (queue %s)\n", panels->panelName(p).c_str(), dialog->queue().name.c_str());
@@ -149,7 +161,7 @@ int dialogCommand(const Args& argsIn) {
     auto it = before.find(key);
     if (it == before.end() || it->second != value) std::printf("  %s = %s\n", key.c_str(), value.c_str());
   }
-  panels->close(false);
+  panels->close(window && !printPressed);
   if (!drawn) {
     std::fprintf(stderr, "ztpde: cannot write %s\n", args[0].c_str());
     return 1;
