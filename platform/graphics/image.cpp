@@ -4,6 +4,7 @@
 extern "C" {
 #include <icns.h>
 }
+#include <png.h>
 #include <tiffio.h>
 
 #include <algorithm>
@@ -347,9 +348,76 @@ std::vector<uint8_t> copySystemIconFamily(uint32_t creator, uint32_t type) {
   return std::vector<uint8_t>(data.begin(), data.end());
 }
 
+namespace {
+
+void pngAppend(png_structp png, png_bytep data, size_t length) {
+  auto* out = static_cast<std::vector<uint8_t>*>(png_get_io_ptr(png));
+  out->insert(out->end(), data, data + length);
+}
+
+// Pictures are written often (a dialog step, a preview) and read rarely: fast compression and
+// one cheap filter, with the pixels as cairo's own writer gives them (alpha unpremultiplied).
+bool encodeImageSurface(cairo_surface_t* surface, std::vector<uint8_t>& out) {
+  const cairo_format_t format = cairo_image_surface_get_format(surface);
+  if (format != CAIRO_FORMAT_ARGB32 && format != CAIRO_FORMAT_RGB24) return false;
+  const int w = cairo_image_surface_get_width(surface), h = cairo_image_surface_get_height(surface);
+  const int stride = cairo_image_surface_get_stride(surface);
+  const unsigned char* pixels = cairo_image_surface_get_data(surface);
+  if (!pixels || w <= 0 || h <= 0) return false;
+  const bool alpha = format == CAIRO_FORMAT_ARGB32;
+  const int channels = alpha ? 4 : 3;
+  png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+  png_infop info = png ? png_create_info_struct(png) : nullptr;
+  if (!info) {
+    png_destroy_write_struct(&png, nullptr);
+    return false;
+  }
+  std::vector<uint8_t> row(size_t(w) * size_t(channels));
+  if (setjmp(png_jmpbuf(png))) {
+    png_destroy_write_struct(&png, &info);
+    return false;
+  }
+  png_set_write_fn(png, &out, pngAppend, nullptr);
+  png_set_IHDR(png, info, uint32_t(w), uint32_t(h), 8, alpha ? PNG_COLOR_TYPE_RGB_ALPHA : PNG_COLOR_TYPE_RGB,
+               PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+  png_set_compression_level(png, 1);
+  png_set_filter(png, PNG_FILTER_TYPE_BASE, PNG_FILTER_SUB);
+  png_write_info(png, info);
+  for (int y = 0; y < h; ++y) {
+    const auto* src = reinterpret_cast<const uint32_t*>(pixels + size_t(y) * size_t(stride));
+    uint8_t* d = row.data();
+    for (int x = 0; x < w; ++x) {
+      const uint32_t p = src[x];
+      uint32_t a = alpha ? p >> 24 : 255, r = (p >> 16) & 0xFF, g = (p >> 8) & 0xFF, b = p & 0xFF;
+      if (alpha && a != 255) {
+        if (a == 0) {
+          r = g = b = 0;
+        } else {
+          r = (r * 255 + a / 2) / a;
+          g = (g * 255 + a / 2) / a;
+          b = (b * 255 + a / 2) / a;
+        }
+      }
+      *d++ = uint8_t(r);
+      *d++ = uint8_t(g);
+      *d++ = uint8_t(b);
+      if (alpha) *d++ = uint8_t(a);
+    }
+    png_write_row(png, row.data());
+  }
+  png_write_end(png, info);
+  png_destroy_write_struct(&png, &info);
+  return true;
+}
+
+}  // namespace
+
 bool encodePNG(const Image& image, std::vector<uint8_t>& out) {
   out.clear();
   cairo_surface_flush(image.surface());
+  if (cairo_surface_get_type(image.surface()) == CAIRO_SURFACE_TYPE_IMAGE && encodeImageSurface(image.surface(), out))
+    return true;
+  out.clear();
   if (cairo_surface_write_to_png_stream(image.surface(), appendChunk, &out) !=
       CAIRO_STATUS_SUCCESS) {
     out.clear();
