@@ -24,6 +24,7 @@ struct OrbitaBasicSpec {
   static constexpr const char* kPane = "OrbitaBasicPane";
   static constexpr const char* kPanel = "OrbitaBasicPanel";
   static constexpr const char* kPlugIn = "OrbitaBasicPlugIn";
+  static constexpr const char* kDetail = "OrbitaBasicDetailView";
   static constexpr const char* kNib = "OrbitaBasic";
   static constexpr const char* kGroup = "Basic";
   static const std::vector<ControlSpec>& controls() {

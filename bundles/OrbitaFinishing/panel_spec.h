@@ -9,6 +9,7 @@ struct OrbitaFinishingSpec {
   static constexpr const char* kPane = "OrbitaFinishingPane";
   static constexpr const char* kPanel = "OrbitaFinishingPanel";
   static constexpr const char* kPlugIn = "OrbitaFinishingPlugIn";
+  static constexpr const char* kDetail = "OrbitaFinishingDetailView";
   static constexpr const char* kNib = "OrbitaFinishing";
   static constexpr const char* kGroup = "Finishing";
   static const std::vector<ControlSpec>& controls() {

@@ -9,6 +9,7 @@ struct OrbitaLayoutSpec {
   static constexpr const char* kPane = "OrbitaLayoutPane";
   static constexpr const char* kPanel = "OrbitaLayoutPanel";
   static constexpr const char* kPlugIn = "OrbitaLayoutPlugIn";
+  static constexpr const char* kDetail = "OrbitaLayoutDetailView";
   static constexpr const char* kNib = "OrbitaLayout";
   static constexpr const char* kGroup = "Layout";
   static const std::vector<ControlSpec>& controls() {

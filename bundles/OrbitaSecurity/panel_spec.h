@@ -25,6 +25,7 @@ struct OrbitaSecuritySpec {
   static constexpr const char* kPane = "OrbitaSecurityPane";
   static constexpr const char* kPanel = "OrbitaSecurityPanel";
   static constexpr const char* kPlugIn = "OrbitaSecurityPlugIn";
+  static constexpr const char* kDetail = "OrbitaSecurityDetailView";
   static constexpr const char* kNib = "OrbitaSecurity";
   static constexpr const char* kGroup = "Security";
   static const std::vector<ControlSpec>& controls() {

@@ -31,6 +31,10 @@
 #include "runtime/ui_classes.h"
 #include "store/ticket.h"
 #include "text/text_field.h"
+#include "diag/list_widgets.h"
+#include "ui/outline_view.h"
+#include "ui/scroll_view.h"
+#include "ui/table_view.h"
 #include "ui/view.h"
 
 namespace orbita {
@@ -237,8 +241,84 @@ class TableSubWindow final : public zt::ZTSubWindow {
     return true;
   }
   std::optional<cf::Ref<cf::String>> CMWindowTitle() override { return SpLocalizedString(str(Spec::kTitleKey).get()); }
+  // Its lines in the detail view's outline.
+  std::optional<const SummaryTableEntry*> CMSummaryTable() override {
+    if (summary_.empty()) {
+      for (const ControlSpec& c : Spec::controls())
+        if (c.label) summary_.push_back({c.id, c.label, 0});
+      summary_.push_back({0, nullptr, 0});
+    }
+    return summary_.data();
+  }
 
   std::map<std::string, ui::View*> outlets;
+
+ private:
+  std::vector<SummaryTableEntry> summary_;
+};
+
+// The main pane as an entry of the detail view's outline: its summary lines under the panel's
+// name. It is not a window: it opens nothing.
+class MainPaneSummary final : public zt::ZTSummaryWindow {
+ public:
+  zt::ZTPaneView* pane = nullptr;
+  cf::Ref<cf::String> summaryName() override { return pane ? pane->panelName() : str(""); }
+  void SpReLoadJobTicketAndPreferences() override {}
+  void summary(cf::MutableArray* titles, cf::MutableArray* values, bool /*indentOn*/) override {
+    if (pane) pane->summary(titles, values);
+  }
+  int32_t willShow(ui::Window* /*parent*/, bool /*useDontShow*/) override { return 0; }
+};
+
+// The detail view the main frame offers beside the paper preview: every setting of the panel,
+// one entry for the main pane and one per sub-window; a double click opens the sub-window.
+template <class Spec>
+class TableDetailView final : public zt::ZTDetailView, public zt::ZTSummaryPane {
+ public:
+  TableDetailView() : ZTDetailView(ui::Rect{0, 0, 272, 308}) {
+    scroll_ = cf::make<ui::ScrollView>(bounds());
+    scroll_->setHasVerticalScroller(true);
+    outline_ = cf::make<ui::OutlineView>(ui::Rect{0, 0, 256, 308});
+    outline_->addTableColumn(cf::make<ui::TableColumn>("Label", "Setting", 140).get());
+    outline_->addTableColumn(cf::make<ui::TableColumn>("Value", "Value", 116).get());
+    scroll_->setDocumentView(outline_.get());
+    addSubview(scroll_.get());
+    list_ = cf::make<zt::ZTOutlineView>();
+  }
+  ~TableDetailView() override { list_->terminate(); }
+  const char* className() const override { return Spec::kDetail; }
+
+  bool CMSetSubWindow(cf::String* /*groupKey*/, zt::ZTSubWindow* window) override {
+    if (window) windows_.push_back(window);
+    return true;
+  }
+  bool CMReloadView() override {
+    if (!wired_) {
+      wired_ = true;
+      entries_.clear();
+      entries_.push_back(&main_);
+      for (zt::ZTSubWindow* w : windows_) entries_.push_back(w);
+      list_->initialize(outline_.get(), this, entries_.data(), static_cast<int32_t>(entries_.size()));
+    }
+    list_->makeRootItem();
+    outline_->reloadData();
+    list_->allExpandItem();
+    return true;
+  }
+  bool CMTerminate() override {
+    list_->terminate();
+    return true;
+  }
+  void setMainPane(zt::ZTPaneView* pane) { main_.pane = pane; }
+
+ private:
+  cf::Ref<ui::ScrollView> scroll_;
+  cf::Ref<ui::OutlineView> outline_;
+  cf::Ref<zt::ZTOutlineView> list_;
+  MainPaneSummary main_;
+  std::vector<zt::ZTSubWindow*> windows_;
+  std::vector<zt::ZTSummaryWindow*> entries_;
+  bool wired_ = false;
 };
 
 // The panel: the description's name, the customisation section and the pane table (the main pane
@@ -261,7 +341,11 @@ class TablePanel final : public zt::ZTPlugin {
     for (const SubWindowSpec& w : Spec::subWindows()) {
       auto it = subWindows.find(w.outlet);
       if (it != subWindows.end() && it->second)
-        table.push_back({keep(w.groupKey), nullptr, it->second, kPaneKindSubWindow, 0});
+        table.push_back({keep(w.groupKey), keep("1M"), it->second, kPaneKindSubWindow, 0});
+    }
+    if (detailView) {
+      detailView->setMainPane(dynamic_cast<zt::ZTPaneView*>(mainPane));
+      table.push_back({keep("Detail"), nullptr, detailView, kPaneKindDetailView, 0});
     }
     SpSetPaneTable(table.data(), table.size() * sizeof(PaneTableEntry));
   }
@@ -270,6 +354,7 @@ class TablePanel final : public zt::ZTPlugin {
 
   cf::Object* mainPane = nullptr;
   std::map<std::string, zt::ZTSubWindow*> subWindows;
+  TableDetailView<Spec>* detailView = nullptr;
 
  private:
   std::vector<cf::Ref<cf::String>> strings_;
@@ -324,7 +409,11 @@ void registerPanelClasses(rt::Registry& r) {
     panel.template outlet<zt::ZTSubWindow>(name, w.className,
                                            [name](Panel& p, zt::ZTSubWindow* v) { p.subWindows[name] = v; }, true);
   }
+  panel.template outlet<TableDetailView<Spec>>(
+      "oDetailView", Spec::kDetail, [](Panel& p, TableDetailView<Spec>* v) { p.detailView = v; }, false);
   panel.add(r);
+  rt::ClassBuilder<TableDetailView<Spec>>(Spec::kDetail, rt::frameworkClassName(zt::ZTDetailView::kPlainClassName))
+      .add(r);
   rt::ClassBuilder<TablePlugIn<Spec>>(Spec::kPlugIn, rt::frameworkClassName(zt::ZTMainPlugIn::kClassName)).add(r);
 }
 

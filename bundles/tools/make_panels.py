@@ -189,6 +189,7 @@ def uidesc(p):
         wprops.update(outlets)
         objects.append({"Class": "%s%sWindow" % (p["name"], w["group"]), "ID": wid,
                         "Outlet": "o" + w["group"], "Properties": wprops, "Subviews": subs})
+    objects.append({"Class": p["name"] + "DetailView", "ID": "detailView", "Outlet": "oDetailView"})
     return {"Objects": objects}
 
 
@@ -222,6 +223,7 @@ def spec_header(p):
             '  static constexpr const char* kPane = "%sPane";' % name,
             '  static constexpr const char* kPanel = "%sPanel";' % name,
             '  static constexpr const char* kPlugIn = "%sPlugIn";' % name,
+            '  static constexpr const char* kDetail = "%sDetailView";' % name,
             '  static constexpr const char* kNib = "%s";' % name,
             '  static constexpr const char* kGroup = "%s";' % p["group"],
             "  static const std::vector<ControlSpec>& controls() {",

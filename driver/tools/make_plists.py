@@ -132,6 +132,7 @@ def panel_section():
         },
         # The custom paper size sub-window: its limits are the "CustomPaper" entry's.
         "CustomPaper": {
+            "DialogType": "1M",
             "CustomPaperWidth": dict(text("digit", min_length=1, max_length=4),
                                      MinValue=int(CUSTOM_PAPER["CustomPaper"]["MinWidth"]),
                                      MaxValue=int(CUSTOM_PAPER["CustomPaper"]["MaxWidth"])),

@@ -19,6 +19,7 @@
 #include "printcore/print_settings.h"
 #include "runtime/bundle.h"
 #include "ui/application.h"
+#include "ui/outline_view.h"
 #include "ui/popup_button.h"
 #include "ui/text_field.h"
 #include "ui/view.h"
@@ -158,6 +159,34 @@ TEST_F(SamplePanels, ARuleGreysOutWhatIsNotInstalledWithItsHint) {
     set_.reset();
     dialog_.reset();
   }
+}
+
+// The outline of the detail view in the window, or null.
+ui::OutlineView* outlineIn(ui::View* v) {
+  if (auto* o = dynamic_cast<ui::OutlineView*>(v); o && !o->isHiddenOrHasHiddenAncestor()) return o;
+  for (auto& s : v->subviews())
+    if (ui::OutlineView* o = outlineIn(s.get())) return o;
+  return nullptr;
+}
+
+TEST_F(SamplePanels, TheDetailViewListsThePaneAndItsSubWindows) {
+  open("Orbita_71K_3");
+  EXPECT_FALSE(outlineIn(set_->window()->contentView()));
+  run("open CustomPaper; type Width 0 0 210; type Height 0 0 297; press OK; select ViewType 1 0");
+  ui::OutlineView* outline = outlineIn(set_->window()->contentView());
+  ASSERT_TRUE(outline);
+  // The pane's entry with its six settings, then the sub-window's with its two.
+  ASSERT_EQ(outline->numberOfRows(), 1 + 6 + 1 + 2);
+  auto cell = [&](const char* column, int64_t row) {
+    cf::Ref<cf::Object> v = outline->outlineDataSource()->outlineViewObjectValueForTableColumnByItem(
+        outline, outline->tableColumnWithIdentifier(column), outline->itemAtRow(row));
+    auto* s = cf::dyn<cf::String>(v.get());
+    return s ? s->utf8() : std::string("<none>");
+  };
+  EXPECT_EQ(cell("Label", 0), "Basic");
+  EXPECT_EQ(cell("Label", 2), "Paper Source");
+  EXPECT_EQ(cell("Label", 7), "Custom Paper Size");
+  EXPECT_EQ(cell("Value", 8), "210");
 }
 
 TEST_F(SamplePanels, SecretsAreStoredEncryptedOnly) {
