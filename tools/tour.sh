@@ -94,6 +94,8 @@ steps=(
   "Security: secure print with an ID and a password (shown masked, stored encrypted) and the user name.|pane Security; choose OutputMethod \"Secure Print\"; type JobID 0 0 A1; type Password 0 0 4711; type UserName 0 0 alice"
   "Security: pages 1-3 and 8 accepted; then \"2-\" is refused when the field is ended (\"Enter page numbers from 1 to 9999, separated by commas, or ranges such as 2-5.\") and 1-3,8 comes back.|type Pages 0 0 1-3,8; return; type Pages 5 0 \",2-\"; return; answer 1"
   "Job accounting in its sub-window, with a section password, accepted with OK.|open AccountTrack; toggle Accounting; type SectionName 0 0 Sales; type SectionPassword 0 0 8150; press OK"
+  "The detail view instead of the paper preview: every setting of the panel and of its sub-window, secrets masked.|select ViewType 1 0"
+  "From the device information dialog, the version dialog and the Wake-on-LAN dialog are opened and closed again (the picture is the print dialog they return to).|press \"Device Information...\"; press Version...; press OK; press Wake-on-LAN...; press Cancel; press OK"
 )
 secrets=(4711 8150)
 
