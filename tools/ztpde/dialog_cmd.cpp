@@ -28,13 +28,16 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// The sample bundle next to the executable's folder (build/<dir>/bin -> build/<dir>/bundles).
+// The sample bundle beside the executable's folder: build/<dir>/bin -> build/<dir>/bundles in a
+// build, <prefix>/bin -> <prefix>/share/ztpde/bundles once installed.
 std::string sampleBundle() {
   std::error_code ec;
   fs::path exe = fs::read_symlink("/proc/self/exe", ec);
   if (!ec) {
-    fs::path b = exe.parent_path().parent_path() / "bundles/Orbita.plugin";
-    if (fs::is_directory(b, ec)) return b.string();
+    for (const char* rel : {"bundles/Orbita.plugin", "share/ztpde/bundles/Orbita.plugin"}) {
+      fs::path b = exe.parent_path().parent_path() / rel;
+      if (fs::is_directory(b, ec)) return b.string();
+    }
   }
 #ifdef ZT_ORBITA_BUNDLE
   if (fs::is_directory(ZT_ORBITA_BUNDLE, ec)) return ZT_ORBITA_BUNDLE;
