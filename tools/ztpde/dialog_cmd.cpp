@@ -20,6 +20,7 @@
 #include "runtime/bundle.h"
 #include "ui/application.h"
 #include "ui/render.h"
+#include "ui/scripted_input.h"
 #include "ui/window.h"
 
 namespace ztpde {
@@ -69,6 +70,15 @@ std::map<std::string, std::string> snapshot(const pc::PrintSettings& settings) {
 int dialogCommand(const Args& argsIn) {
   Args args = argsIn;
   const char* usage = "usage: ztpde dialog [--root DIR] [--queue NAME] [--bundle DIR] [--script ACTIONS] OUT.png\n";
+  if (takeFlag(args, "--help")) {
+    std::printf("%s\n"
+                "ACTIONS are separated by \";\" or new lines and run in order in the window that takes\n"
+                "input (the panel's, or a sub-window, sheet or alert in front of it). NAME is a control's\n"
+                "identifier, title or #tag; a name with spaces goes in double quotes, a range is LOC LEN.\n\n"
+                "%s",
+                usage, ui::kScriptedInputSyntax);
+    return 0;
+  }
   std::string bundlePath = takeOption(args, "--bundle");
   std::string script = takeOption(args, "--script");
   std::string error;
