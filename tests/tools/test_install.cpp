@@ -30,6 +30,17 @@ Result run(const std::string& command) {
   return r;
 }
 
+// The width in a PNG's header chunk; 0 when the file is not a PNG.
+long pngWidth(const fs::path& path) {
+  unsigned char h[24] = {};
+  FILE* f = std::fopen(path.c_str(), "rb");
+  if (!f) return 0;
+  size_t n = std::fread(h, 1, sizeof h, f);
+  std::fclose(f);
+  if (n != sizeof h || h[1] != 'P' || h[2] != 'N' || h[3] != 'G') return 0;
+  return long(h[16]) << 24 | long(h[17]) << 16 | long(h[18]) << 8 | long(h[19]);
+}
+
 std::string q(const fs::path& p) { return "'" + p.string() + "'"; }
 
 class Install : public ::testing::Test {
@@ -91,6 +102,14 @@ TEST_F(Install, GeneratedBundleBuildsAgainstThePrefixAndRunsFromIt) {
   r = run(ztpde + " secret decode --root " + q(root) + " SectionPassword " + m[1].str());
   EXPECT_EQ(r.status, 0) << r.out;
   EXPECT_NE(r.out.find("pw1234"), std::string::npos) << r.out;
+
+  // A sub-window the script leaves open is drawn beside the print dialog, then cancelled.
+  r = run("ZT_USER_PREFERENCES_DIR=" + q(work_ / "prefs") + " " + ztpde + " dialog --all --root " + q(root) +
+          " --bundle " + q(build / "Acme.plugin") + " --script 'press Accounting...; type AccountName 0 0 A12' " +
+          q(work_ / "all.png"));
+  EXPECT_EQ(r.status, 0) << r.out;
+  EXPECT_EQ(r.out.find("AccountName ="), std::string::npos) << r.out;
+  EXPECT_GT(pngWidth(work_ / "all.png"), pngWidth(work_ / "out.png") + 200);
 
   // pkg-config gives the same headers to a build that does not use CMake.
   const fs::path probe = work_ / "probe.cpp";

@@ -1,12 +1,14 @@
-// ztpde dialog [--root DIR] [--queue NAME] [--bundle DIR] [--script ACTIONS] OUT.png: the
+// ztpde dialog [--root DIR] [--queue NAME] [--bundle DIR] [--script ACTIONS] [--all] OUT.png: the
 // simulated host print dialog driving a dialog-extension bundle (default: the sample bundle of
 // this build) on a queue: the panel is shown, the scripted input applied, one polling interval
 // run, the panel hidden and saved; then the summary, the print check and the ticket keys the
-// panel wrote are printed, and the dialog's window is drawn to PNG.
+// panel wrote are printed, and the frontmost window (--all: every open window) is drawn to PNG.
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <map>
 #include <string>
+#include <vector>
 
 #include "cf/array.h"
 #include "cf/cf.h"
@@ -69,16 +71,19 @@ std::map<std::string, std::string> snapshot(const pc::PrintSettings& settings) {
 
 int dialogCommand(const Args& argsIn) {
   Args args = argsIn;
-  const char* usage = "usage: ztpde dialog [--root DIR] [--queue NAME] [--bundle DIR] [--script ACTIONS] OUT.png\n";
+  const char* usage = "usage: ztpde dialog [--root DIR] [--queue NAME] [--bundle DIR] [--script ACTIONS] [--all] OUT.png\n";
   if (takeFlag(args, "--help")) {
     std::printf("%s\n"
                 "ACTIONS are separated by \";\" or new lines and run in order in the window that takes\n"
                 "input (the panel's, or a sub-window, sheet or alert in front of it). NAME is a control's\n"
-                "identifier, title or #tag; a name with spaces goes in double quotes, a range is LOC LEN.\n\n"
+                "identifier, title or #tag; a name with spaces goes in double quotes, a range is LOC LEN.\n"
+                "A script that leaves a sub-window or alert open is drawn with it in front, then the\n"
+                "window is cancelled with the Escape key; --all draws every open window side by side.\n\n"
                 "%s",
                 usage, ui::kScriptedInputSyntax);
     return 0;
   }
+  const bool all = takeFlag(args, "--all");
   std::string bundlePath = takeOption(args, "--bundle");
   std::string script = takeOption(args, "--script");
   std::string error;
@@ -113,14 +118,35 @@ int dialogCommand(const Args& argsIn) {
     std::fprintf(stderr, "ztpde: the panel has no view\n");
     return 1;
   }
+  // The frontmost window, or every window on screen from the print dialog forward.
+  ui::Application& app = ui::Application::shared();
+  auto draw = [&] {
+    std::vector<const ui::Window*> open;
+    for (ui::Window* w : app.orderedWindows())
+      if (w->isVisible() && !w->isSheet()) open.push_back(w);
+    if (open.empty()) return ui::writeWindowPNG(panel->window(), args[0]);
+    if (!all) return ui::writeWindowPNG(open.front(), args[0]);
+    std::reverse(open.begin(), open.end());
+    return ui::writeWindowsPNG(open, args[0]);
+  };
+  bool drawn = false, drawnInFront = false;
+  // A window the script left running modally is drawn as the user would see it, then
+  // cancelled with the Escape key (ended outright when that does not close it).
+  app.setScriptDrainedHandler([&] {
+    drawn = draw();
+    drawnInFront = true;
+    app.script().pressEscape();
+    app.setScriptDrainedHandler([&] { app.abortModal(); });
+  });
   int status = 0;
   if (!script.empty() && !panel->runScript(script, error)) {
     std::fprintf(stderr, "ztpde: script: %s\n", error.c_str());
     status = 1;
   }
+  app.setScriptDrainedHandler(nullptr);
   panel->tick();
   // Drawn while shown, as the user last saw it.
-  bool drawn = ui::writeWindowPNG(panel->window(), args[0]);
+  if (!drawnInFront) drawn = draw();
   panel->hide();
   panel->save();
 
