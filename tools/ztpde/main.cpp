@@ -54,7 +54,7 @@ const Entry kCommands[] = {
     {"dialog", dialogCommand, "dialog [--root DIR] [--queue NAME] [--bundle DIR] [--script ACTIONS] [--all] OUT.png | dialog --help"},
     {"new-bundle", newBundleCommand, "new-bundle NAME [--plugin PLUGIN_NAME] DIR"},
     {"driver", driverCommand, "driver add-plugin PLUGIN_NAME [--section FILE] [--rules FILE...] [--root DIR]"},
-    {"ui-classes", uiClassesCommand, "ui-classes [--markdown]"},
+    {"ui-classes", uiClassesCommand, "ui-classes [--markdown | --check-guide FILE | --update-guide FILE]"},
 };
 
 int usage() {
