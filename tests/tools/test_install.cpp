@@ -59,8 +59,10 @@ class Install : public ::testing::Test {
 
 TEST_F(Install, GeneratedBundleBuildsAgainstThePrefixAndRunsFromIt) {
   const fs::path prefix = work_ / "prefix", src = work_ / "Acme", build = work_ / "build", root = work_ / "root";
-  Result r = run("cmake --install " + q(ZT_BUILD_DIR) + " --prefix " + q(prefix));
+  // Installed to one folder and used from another: nothing may point back at the first.
+  Result r = run("cmake --install " + q(ZT_BUILD_DIR) + " --prefix " + q(work_ / "staged"));
   ASSERT_EQ(r.status, 0) << r.out;
+  fs::rename(work_ / "staged", prefix);
 
   // Versioned libraries whose runpaths stay inside the prefix.
   r = run("readelf -d " + q(prefix / "lib/libztpde.so"));
