@@ -32,6 +32,7 @@
 #include "ui/button.h"
 #include "ui/popup_button.h"
 #include "ui/text_field.h"
+#include "ui/window.h"
 
 namespace {
 
@@ -617,4 +618,21 @@ TEST_F(ComWin, BundleHelperValidationNamesTheFirstFailingFieldWithItsMessage) {
   EXPECT_NE(message->utf8().find("from 1 to 9999"), std::string::npos) << message->utf8();
   boxName_->setStringValue(cf::str("1-3,5").get());
   EXPECT_EQ(zt::SpValidateTextFields(engine_.get(), nullptr), 0);
+}
+
+// A field still being edited when the pane ends checks its text as it loses the focus: by then
+// it must not point at the ended table's rules.
+TEST_F(ComWin, FieldsEditedWhenThePaneEndsKeepNoRuleOfTheEndedTable) {
+  start();
+  auto window = cf::make<ui::Window>(ui::Rect{0, 0, 500, 400}, ui::kTitledWindowMask);
+  window->setContentView(pane_.get());
+  window->makeKeyAndOrderFront();
+  boxName_->setIdentifier("BoxName");
+  script().type("BoxName", {0, 0}, "Box 7");
+  ASSERT_TRUE(ui::Application::shared().runScript());
+  ASSERT_TRUE(boxName_->currentEditor());
+  engine_->terminate();
+  engine_ = nullptr;
+  EXPECT_TRUE(window->makeFirstResponder(nullptr));
+  window->setContentView(nullptr);
 }

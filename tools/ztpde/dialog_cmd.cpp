@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <string>
 #include <vector>
@@ -23,6 +24,7 @@
 #include "ui/application.h"
 #include "ui/render.h"
 #include "ui/scripted_input.h"
+#include "ui/text_field.h"
 #include "ui/window.h"
 
 namespace ztpde {
@@ -67,6 +69,21 @@ std::map<std::string, std::string> snapshot(const pc::PrintSettings& settings) {
   return out;
 }
 
+// The texts a window shows in its labels (an alert's message and informative text), in order.
+std::string labelTexts(const ui::View* v) {
+  std::string out;
+  if (!v || v->isHidden()) return out;
+  if (auto* f = ui::as<ui::TextField>(v); f && !f->isEditable())
+    if (cf::Ref<cf::String> s = f->stringValue(); s && !s->empty()) out = s->utf8();
+  for (const auto& sub : v->subviews()) {
+    std::string t = labelTexts(sub.get());
+    if (!t.empty()) out += (out.empty() ? "" : " ") + t;
+  }
+  return out;
+}
+
+std::string labelTexts(const ui::Window* w) { return w ? labelTexts(w->contentView()) : std::string(); }
+
 }  // namespace
 
 int dialogCommand(const Args& argsIn) {
@@ -78,7 +95,8 @@ int dialogCommand(const Args& argsIn) {
                 "input (the panel's, or a sub-window, sheet or alert in front of it). NAME is a control's\n"
                 "identifier, title or #tag; a name with spaces goes in double quotes, a range is LOC LEN.\n"
                 "A script that leaves a sub-window or alert open is drawn with it in front, then the\n"
-                "window is cancelled with the Escape key; --all draws every open window side by side.\n\n"
+                "window is cancelled with the Escape key; --all draws every open window side by side.\n"
+                "Alerts of the print check are printed and answered with their first button.\n\n"
                 "%s",
                 usage, ui::kScriptedInputSyntax);
     return 0;
@@ -129,21 +147,38 @@ int dialogCommand(const Args& argsIn) {
     std::reverse(open.begin(), open.end());
     return ui::writeWindowsPNG(open, args[0]);
   };
-  bool drawn = false, drawnInFront = false;
-  // A window the script left running modally is drawn as the user would see it, then
-  // cancelled with the Escape key (ended outright when that does not close it).
-  app.setScriptDrainedHandler([&] {
-    drawn = draw();
-    drawnInFront = true;
-    app.script().pressEscape();
-    app.setScriptDrainedHandler([&] { app.abortModal(); });
-  });
+  bool drawn = false, drawnInFront = false, scriptRunning = true;
+  // A window that waits for the user once the script has run out (a sub-window or alert the
+  // script left open, an alert of the print check) is closed as a user would close it: Escape
+  // while the script runs, after it the alert's first button; ended outright when that does not
+  // close it. The first one the script left open is drawn before.
+  ui::Window* lastClosed = nullptr;
+  std::function<void()> closeFront = [&] {
+    ui::Window* w = app.modalWindow();
+    if (scriptRunning && !drawnInFront) {
+      drawn = draw();
+      drawnInFront = true;
+    }
+    if (w && w == lastClosed) {
+      app.abortModal();
+    } else {
+      lastClosed = w;
+      if (scriptRunning) {
+        app.script().pressEscape();
+      } else {
+        if (std::string texts = labelTexts(w); !texts.empty()) std::printf("alert: %s\n", texts.c_str());
+        app.script().answer(1);
+      }
+    }
+    app.setScriptDrainedHandler(closeFront);
+  };
+  app.setScriptDrainedHandler(closeFront);
   int status = 0;
   if (!script.empty() && !panel->runScript(script, error)) {
     std::fprintf(stderr, "ztpde: script: %s\n", error.c_str());
     status = 1;
   }
-  app.setScriptDrainedHandler(nullptr);
+  scriptRunning = false;
   panel->tick();
   // Drawn while shown, as the user last saw it.
   if (!drawnInFront) drawn = draw();
@@ -159,7 +194,9 @@ int dialogCommand(const Args& argsIn) {
         if (auto* k = cf::dyn<cf::String>(order->at(i)))
           std::printf("  %s: %s\n", k->utf8().c_str(), describe(summary->get(k)).c_str());
   }
-  std::printf("shouldPrint: %s\n", panel->shouldPrint() ? "true" : "false");
+  const bool mayPrint = panel->shouldPrint();
+  app.setScriptDrainedHandler(nullptr);
+  std::printf("shouldPrint: %s\n", mayPrint ? "true" : "false");
   std::printf("ticket keys written:\n");
   for (const auto& [key, value] : snapshot(*dialog->printSettings())) {
     auto it = before.find(key);
