@@ -105,6 +105,13 @@ TEST_F(Install, GeneratedBundleBuildsAgainstThePrefixAndRunsFromIt) {
   EXPECT_EQ(r.status, 0) << r.out;
   EXPECT_NE(r.out.find("pw1234"), std::string::npos) << r.out;
 
+  // A job name under its minimum length refuses printing with the text rule's message.
+  r = run("ZT_USER_PREFERENCES_DIR=" + q(work_ / "prefs") + " " + ztpde + " dialog --root " + q(root) + " --bundle " +
+          q(build / "Acme.plugin") + " --script 'type JobName 0 6 R' " + q(work_ / "short.png"));
+  EXPECT_EQ(r.status, 0) << r.out;
+  EXPECT_NE(r.out.find("alert: \"Job Name\" must be at least 2 characters long.\n"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("shouldPrint: false\n"), std::string::npos) << r.out;
+
   // A sub-window the script leaves open is drawn beside the print dialog, then cancelled.
   r = run("ZT_USER_PREFERENCES_DIR=" + q(work_ / "prefs") + " " + ztpde + " dialog --all --root " + q(root) +
           " --bundle " + q(build / "Acme.plugin") + " --script 'press Accounting...; type AccountName 0 0 A12' " +
