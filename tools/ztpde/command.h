@@ -29,6 +29,7 @@ int dialogCommand(const Args& args);
 int newBundleCommand(const Args& args);
 int driverCommand(const Args& args);
 int uiClassesCommand(const Args& args);
+int printCommand(const Args& args);
 
 // Finds "--name VALUE" in the arguments, removing both; empty when absent.
 std::string takeOption(Args& args, const std::string& name);

@@ -1,6 +1,7 @@
-// ztpde dialog [--root DIR] [--queue NAME] [--bundle DIR] [--script ACTIONS] [--all] OUT.png: the
-// simulated host print dialog driving a dialog-extension bundle (default: the sample bundle of
-// this build) on a queue: the panel is shown, the scripted input applied, one polling interval
+// ztpde dialog [--root DIR] [--server HOST[:PORT]] [--queue NAME] [--bundle DIR] [--script ACTIONS]
+// [--all] OUT.png: the simulated host print dialog driving a dialog-extension bundle (default:
+// the sample bundle of this build) on a queue of the sample tree or of a CUPS server: the panel
+// is shown, the scripted input applied, one polling interval
 // run, the panel hidden and saved; then the summary, the print check and the ticket keys the
 // panel wrote are printed, and the frontmost window (--all: every open window) is drawn to PNG.
 #include <algorithm>
@@ -88,7 +89,9 @@ std::string labelTexts(const ui::Window* w) { return w ? labelTexts(w->contentVi
 
 int dialogCommand(const Args& argsIn) {
   Args args = argsIn;
-  const char* usage = "usage: ztpde dialog [--root DIR] [--queue NAME] [--bundle DIR] [--script ACTIONS] [--all] OUT.png\n";
+  const char* usage =
+      "usage: ztpde dialog [--root DIR] [--server HOST[:PORT]] [--queue NAME] [--bundle DIR] [--script ACTIONS] [--all]"
+      " OUT.png\n";
   if (takeFlag(args, "--help")) {
     std::printf("%s\n"
                 "ACTIONS are separated by \";\" or new lines and run in order in the window that takes\n"
@@ -109,6 +112,11 @@ int dialogCommand(const Args& argsIn) {
     std::fprintf(stderr, "ztpde: %s\n", error.c_str());
     return 1;
   }
+  std::shared_ptr<host::CupsServer> server;
+  if (!takeServerOption(args, server, error)) {
+    std::fprintf(stderr, "ztpde: %s\n", error.c_str());
+    return 1;
+  }
   std::string queue = takeOption(args, "--queue");
   if (args.size() != 1 || args[0].starts_with("--")) {
     std::fprintf(stderr, "%s", usage);
@@ -121,8 +129,8 @@ int dialogCommand(const Args& argsIn) {
   }
 
   ui::Application::shared().reset();
-  std::unique_ptr<host::Dialog> dialog = host::Dialog::open(queue, error);
-  if (!dialog) {
+  std::unique_ptr<host::Dialog> dialog = openDialog(server, queue, error);
+  if (!dialog || (server && !checkSupportedModel(*dialog, error))) {
     std::fprintf(stderr, "ztpde: %s\n", error.c_str());
     return 1;
   }
