@@ -4,10 +4,13 @@
 #include "controls/control_text_check.h"
 #include "controls/control_values.h"
 #include "core/alerts.h"
+#include "core/core_context.h"
 #include "printcore/print_settings.h"
 #include "store/ticket.h"
+#include "sys/system.h"
 #include "text/page_list.h"
 #include "ui/control.h"
+#include "ui/text_field.h"
 
 namespace zt {
 
@@ -55,6 +58,14 @@ int32_t SpSaveTextFields(ZTComWin* engine, pc::PrintSettings* store) {
   forEachRecord(engine, [&](PDEControlData* r) {
     if (!isTextField(r)) return;
     cf::Ref<cf::String> text = fieldText(r);
+    // A secure field's value is stored only encrypted: without its key among the encryption
+    // targets it would be readable by anyone with the ticket.
+    if (dynamic_cast<ui::SecureTextField*>(r->control) &&
+        !PDECoreIsEncryptionTargetArgument(r->key.get(), engine->mZTSession)) {
+      sys::log("secure field %s is not an encryption target: its value is not stored", r->key->utf8().c_str());
+      ZTDictionaryRemoveValue(store, r->key.get());
+      return;
+    }
     cf::Ref<cf::String> stored = text->empty() ? nullptr : engine->Encode(r->key.get(), text.get());
     // A value that cannot be stored (too long, no cipher) is never kept in the clear.
     if (!stored || stored->empty()) {

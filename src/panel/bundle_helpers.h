@@ -23,7 +23,9 @@ namespace zt {
 
 // Writes each text and secure field ('etxt', 'eutx') that has a key into the store under that
 // key, in the stored form: hexadecimal text, encrypted for the keys the customisation lists in
-// "EncryptTargetKeys". A field left empty removes its key. Answers the number of keys written.
+// "EncryptTargetKeys". A field left empty removes its key. A secure field whose key is not
+// listed there is never stored (its key is removed and the system log names it), nor is a
+// value that cannot be encoded. Answers the number of keys written.
 int32_t SpSaveTextFields(ZTComWin* engine, pc::PrintSettings* store);
 
 // Shows the plain value of each text and secure field whose key the store holds (a stored form

@@ -27,6 +27,7 @@
 #include "runtime/class_registry.h"
 #include "store/preferences.h"
 #include "store/ticket.h"
+#include "sys/system.h"
 #include "text/text_field.h"
 #include "text/text_info.h"
 #include "ui/button.h"
@@ -575,6 +576,18 @@ TEST_F(ComWin, BundleHelpersStoreTextFieldsAndTicketOnlyCheckBoxes) {
   EXPECT_EQ(zt::SpSaveTextFields(engine_.get(), store), 0);
   EXPECT_EQ(valueOf(store, "BoxName"), "<none>");
   EXPECT_EQ(valueOf(store, "SecurePrintPassword"), "<none>");
+
+  // A secure field on a key that is not encrypted is not stored at all, and the log says so.
+  std::vector<std::string> logged;
+  sys::setLogSink([&](const std::string& line) { logged.push_back(line); });
+  record(kPassword)->key = cf::str("PlainPin");
+  ZTDictionarySetValue(store, "PlainPin", cf::str("31323334").get());
+  password_->setStringValue(cf::str("1234").get());
+  EXPECT_EQ(zt::SpSaveTextFields(engine_.get(), store), 0);
+  EXPECT_EQ(valueOf(store, "PlainPin"), "<none>");
+  sys::setLogSink(nullptr);
+  ASSERT_EQ(logged.size(), 1u);
+  EXPECT_NE(logged[0].find("PlainPin"), std::string::npos) << logged[0];
 
   // Only the boxes without a PPD option; the staple box is the engine's.
   save_->setState(ui::kOnState);

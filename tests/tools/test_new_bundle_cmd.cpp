@@ -6,6 +6,7 @@
 #include <string>
 
 #include "../host/driver_root.h"
+#include "cf/array.h"
 #include "cf/cf.h"
 #include "cf/dictionary.h"
 #include "cf/plist.h"
@@ -67,13 +68,25 @@ TEST(DriverCommand, AddPluginMergesSectionAndRulesAndRefusesAMalformedRuleSet) {
 
   // Without --section an enabled one with a "Main" group; a file's only rule set is the
   // plug-in's whatever its name there.
-  r = zttest::runTool("driver add-plugin Beta --rules '" + dir + "/driver/AcmePDE.CST.plist' --root '" + root.path() + "'");
+  // --encrypt adds keys to the encryption targets once, keeping the listed ones.
+  r = zttest::runTool("driver add-plugin Beta --rules '" + dir + "/driver/AcmePDE.CST.plist' --encrypt BetaPin " +
+                      "--encrypt SectionPassword --root '" + root.path() + "'");
   ASSERT_EQ(r.status, 0) << r.out;
   custom = readDict(plist + "PDECustomize.plist");
   auto* beta = cf::dyn<cf::Dictionary>(custom->get("Beta"));
   ASSERT_TRUE(beta);
   EXPECT_TRUE(beta->get("Main"));
   EXPECT_TRUE(readDict(plist + "PDECustomize.CST.plist")->get("Beta"));
+  auto* targets = cf::dyn<cf::Array>(custom->get("EncryptTargetKeys"));
+  ASSERT_TRUE(targets);
+  std::string listed;
+  for (int64_t i = 0; i < targets->count(); ++i)
+    if (auto* k = cf::dyn<cf::String>(targets->at(i))) listed += k->utf8() + " ";
+  EXPECT_EQ(listed, "SecurePrintPassword AuthPassword SectionPassword CopyProtectPassword AcquireCommunity "
+                    "CustomAESKeyInfo BetaPin ");
+  r = zttest::runTool("secret encode --root '" + root.path() + "' BetaPin 1234");
+  EXPECT_EQ(r.status, 0) << r.out;
+  EXPECT_EQ(r.out.find("31323334"), std::string::npos) << "encrypted now: " << r.out;
 
   // A malformed rule set leaves every file as it was.
   std::ofstream(root.path() + "/bad.plist") << cf::plist::toXML(

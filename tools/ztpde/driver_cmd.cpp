@@ -1,9 +1,10 @@
-// ztpde driver add-plugin PLUGIN_NAME [--section FILE] [--rules FILE]... [--root DIR]: merges a
-// plug-in's customisation section and rule sets into a driver tree. The section goes under the
-// plug-in's name in PDECustomize.plist (without --section: an enabled section with a "Main"
-// pane group); each rule file's rule set goes under the plug-in's name in
+// ztpde driver add-plugin PLUGIN_NAME [--section FILE] [--rules FILE...] [--encrypt KEY]...
+// [--root DIR]: merges a plug-in's customisation section and rule sets into a driver tree. The
+// section goes under the plug-in's name in PDECustomize.plist (without --section: an enabled
+// section with a "Main" pane group); each rule file's rule set goes under the plug-in's name in
 // PDECustomize.CST.plist, and a device-pane rule file (*.UICST.plist) replaces the device
-// panes' rule set. Every rule set is loaded as the panel loads it before anything is written.
+// panes' rule set; each --encrypt key joins the file's "EncryptTargetKeys". Every rule set is
+// loaded as the panel loads it before anything is written.
 #include <cstdio>
 #include <memory>
 #include <string>
@@ -11,6 +12,7 @@
 
 #include "cf/cf.h"
 #include "cf/copy.h"
+#include "cf/array.h"
 #include "cf/dictionary.h"
 #include "cf/plist.h"
 #include "command.h"
@@ -63,6 +65,8 @@ bool checkRuleSet(cf::Object* ruleSet, const std::string& plugin, bool isUI, con
 
 int addPlugin(Args& args) {
   std::string section = takeOption(args, "--section");
+  std::vector<std::string> encrypt;
+  for (std::string k = takeOption(args, "--encrypt"); !k.empty(); k = takeOption(args, "--encrypt")) encrypt.push_back(k);
   std::vector<std::string> rules;
   for (std::string r = takeOption(args, "--rules"); !r.empty(); r = takeOption(args, "--rules")) rules.push_back(r);
   // Further rule files may follow the first --rules.
@@ -111,6 +115,22 @@ int addPlugin(Args& args) {
     sectionValue = s;
   }
   custom->set(plugin, sectionValue);
+  if (!encrypt.empty()) {
+    auto* old = cf::dyn<cf::Array>(custom->get("EncryptTargetKeys"));
+    if (custom->get("EncryptTargetKeys") && !old) {
+      std::fprintf(stderr, "ztpde: %s: \"EncryptTargetKeys\" is not an array\n", customPath.c_str());
+      return 1;
+    }
+    auto keys = cf::MutableArray::create();
+    for (int64_t i = 0; old && i < old->count(); ++i) keys->append(old->at(i));
+    for (const std::string& k : encrypt) {
+      bool listed = false;
+      for (int64_t i = 0; i < keys->count() && !listed; ++i)
+        if (auto* s = cf::dyn<cf::String>(keys->at(i))) listed = s->utf8() == k;
+      if (!listed) keys->append(cf::str(k));
+    }
+    custom->set("EncryptTargetKeys", keys);
+  }
 
   bool wroteUI = false;
   for (const std::string& file : rules) {
@@ -146,7 +166,9 @@ int driverCommand(const Args& argsIn) {
     status = addPlugin(args);
   }
   if (status == 2)
-    std::fprintf(stderr, "usage: ztpde driver add-plugin PLUGIN_NAME [--section FILE] [--rules FILE...] [--root DIR]\n");
+    std::fprintf(stderr,
+                 "usage: ztpde driver add-plugin PLUGIN_NAME [--section FILE] [--rules FILE...] [--encrypt KEY]... "
+                 "[--root DIR]\n");
   return status;
 }
 
