@@ -1,4 +1,4 @@
-# ztpde_add_bundle(NAME SOURCES src... RESOURCES DIR [INFO_PLIST FILE])
+# ztpde_add_bundle(NAME SOURCES src... RESOURCES DIR [INFO_PLIST FILE] [DESTINATION DIR])
 #
 # Builds the dialog-extension bundle NAME.plugin in the current binary folder:
 #   NAME.plugin/Contents/Info.plist         INFO_PLIST, or one naming NAME as the executable and
@@ -6,9 +6,11 @@
 #   NAME.plugin/Contents/Linux/libNAME.so   the sources, linked against ztpde::ztpde
 #   NAME.plugin/Contents/Resources/         the framework's resources, then DIR's (a bundle's
 #                                           own file of the same name wins)
-# The target is NAME; the bundle's folder is in the target property ZTPDE_BUNDLE_DIR.
+# The target is NAME; the bundle's folder is in the target property ZTPDE_BUNDLE_DIR. With
+# DESTINATION, cmake --install puts NAME.plugin in that folder of the install prefix, its library
+# finding the framework in this package's prefix.
 function(ztpde_add_bundle name)
-  cmake_parse_arguments(ARG "" "RESOURCES;INFO_PLIST" "SOURCES" ${ARGN})
+  cmake_parse_arguments(ARG "" "RESOURCES;INFO_PLIST;DESTINATION" "SOURCES" ${ARGN})
   if(NOT ARG_SOURCES)
     message(FATAL_ERROR "ztpde_add_bundle(${name}): no SOURCES")
   endif()
@@ -41,4 +43,9 @@ function(ztpde_add_bundle name)
     COMMAND ${CMAKE_COMMAND} -E copy_directory ${ZTPDE_RESOURCE_DIR} ${bundle}/Contents/Resources
     COMMAND ${CMAKE_COMMAND} -E copy_directory ${resources} ${bundle}/Contents/Resources
     VERBATIM)
+  if(ARG_DESTINATION)
+    set_target_properties(${name} PROPERTIES INSTALL_RPATH ${ZTPDE_PREFIX}/lib)
+    install(TARGETS ${name} LIBRARY DESTINATION ${ARG_DESTINATION}/${name}.plugin/Contents/Linux)
+    install(DIRECTORY ${bundle}/Contents/ DESTINATION ${ARG_DESTINATION}/${name}.plugin/Contents PATTERN Linux EXCLUDE)
+  endif()
 endfunction()

@@ -86,10 +86,15 @@ TEST_F(Install, GeneratedBundleBuildsAgainstThePrefixAndRunsFromIt) {
   r = run("cmake --build " + q(build) + " -j 4");
   ASSERT_EQ(r.status, 0) << r.out;
   EXPECT_TRUE(fs::is_regular_file(build / "Acme.plugin/Contents/Resources/en.lproj/Core.strings"));
+  r = run("cmake --install " + q(build) + " --prefix " + q(work_ / "shipped"));
+  ASSERT_EQ(r.status, 0) << r.out;
+  for (const char* f : {"Info.plist", "Linux/libAcme.so", "Resources/en.lproj/Core.strings", "Resources/en.lproj/Acme.uidesc.plist"})
+    EXPECT_TRUE(fs::is_regular_file(work_ / "shipped/bundles/Acme.plugin/Contents" / f)) << f;
 
   fs::create_directories(work_ / "prefs");
+  // The installed copy runs.
   r = run("ZT_USER_PREFERENCES_DIR=" + q(work_ / "prefs") + " " + ztpde + " dialog --root " + q(root) + " --bundle " +
-          q(build / "Acme.plugin") +
+          q(work_ / "shipped/bundles/Acme.plugin") +
           " --script 'choose Color 2; toggle Notify; type JobName 0 0 Report; type Password 0 0 pw1234' " +
           q(work_ / "out.png"));
   ASSERT_EQ(r.status, 0) << r.out;
