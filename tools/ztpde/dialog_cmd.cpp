@@ -4,6 +4,8 @@
 // is shown, the scripted input applied, one polling interval
 // run, the panel hidden and saved; then the summary, the print check and the ticket keys the
 // panel wrote are printed, and the frontmost window (--all: every open window) is drawn to PNG.
+// With --window the dialog opens in a real window instead, with Print and Cancel, and the same
+// lines follow the press (OUT.png is then optional).
 #include <algorithm>
 #include <cstdio>
 #include <filesystem>
@@ -17,6 +19,7 @@
 #include "cf/dictionary.h"
 #include "cf/string.h"
 #include "command.h"
+#include "dialog_window.h"
 #include "host/host_dialog.h"
 #include "host/panel_host.h"
 #include "host_open.h"
@@ -91,7 +94,8 @@ int dialogCommand(const Args& argsIn) {
   Args args = argsIn;
   const char* usage =
       "usage: ztpde dialog [--root DIR] [--server HOST[:PORT]] [--queue NAME] [--bundle DIR] [--script ACTIONS] [--all]"
-      " OUT.png\n";
+      " OUT.png\n"
+      "       ztpde dialog --window [--root DIR] [--server HOST[:PORT]] [--queue NAME] [--bundle DIR] [OUT.png]\n";
   if (takeFlag(args, "--help")) {
     std::printf("%s\n"
                 "ACTIONS are separated by \";\" or new lines and run in order in the window that takes\n"
@@ -105,6 +109,7 @@ int dialogCommand(const Args& argsIn) {
     return 0;
   }
   const bool all = takeFlag(args, "--all");
+  const bool windowed = takeFlag(args, "--window");
   std::string bundlePath = takeOption(args, "--bundle");
   std::string script = takeOption(args, "--script");
   std::string error;
@@ -118,7 +123,7 @@ int dialogCommand(const Args& argsIn) {
     return 1;
   }
   std::string queue = takeOption(args, "--queue");
-  if (args.size() != 1 || args[0].starts_with("--")) {
+  if (args.size() > 1 || (args.empty() && !windowed) || (!args.empty() && args[0].starts_with("--"))) {
     std::fprintf(stderr, "%s", usage);
     return 2;
   }
@@ -129,6 +134,11 @@ int dialogCommand(const Args& argsIn) {
   }
 
   ui::Application::shared().reset();
+  std::unique_ptr<DialogWindow> window;
+  if (windowed && !(window = DialogWindow::open(error))) {
+    std::fprintf(stderr, "ztpde: --window: %s\n", error.c_str());
+    return 1;
+  }
   std::unique_ptr<host::Dialog> dialog = openDialog(server, queue, error);
   if (!dialog || (server && !checkSupportedModel(*dialog, error))) {
     std::fprintf(stderr, "ztpde: %s\n", error.c_str());
@@ -147,6 +157,7 @@ int dialogCommand(const Args& argsIn) {
   // The frontmost window, or every window on screen from the print dialog forward.
   ui::Application& app = ui::Application::shared();
   auto draw = [&] {
+    if (args.empty()) return true;  // --window without OUT.png
     std::vector<const ui::Window*> open;
     for (ui::Window* w : app.orderedWindows())
       if (w->isVisible() && !w->isSheet()) open.push_back(w);
@@ -155,11 +166,12 @@ int dialogCommand(const Args& argsIn) {
     std::reverse(open.begin(), open.end());
     return ui::writeWindowsPNG(open, args[0]);
   };
-  bool drawn = false, drawnInFront = false, scriptRunning = true;
+  bool drawn = args.empty(), drawnInFront = false, scriptRunning = true;
   // A window that waits for the user once the script has run out (a sub-window or alert the
   // script left open, an alert of the print check) is closed as a user would close it: Escape
   // while the script runs, after it the alert's first button; ended outright when that does not
-  // close it. The first one the script left open is drawn before.
+  // close it. The first one the script left open is drawn before. In a real window the user
+  // closes them.
   ui::Window* lastClosed = nullptr;
   std::function<void()> closeFront = [&] {
     ui::Window* w = app.modalWindow();
@@ -180,7 +192,7 @@ int dialogCommand(const Args& argsIn) {
     }
     app.setScriptDrainedHandler(closeFront);
   };
-  app.setScriptDrainedHandler(closeFront);
+  if (!windowed) app.setScriptDrainedHandler(closeFront);
   int status = 0;
   if (!script.empty() && !panel->runScript(script, error)) {
     std::fprintf(stderr, "ztpde: script: %s\n", error.c_str());
@@ -188,12 +200,14 @@ int dialogCommand(const Args& argsIn) {
   }
   scriptRunning = false;
   panel->tick();
+  const bool printPressed = window ? window->run(*panel) : false;
   // Drawn while shown, as the user last saw it.
   if (!drawnInFront) drawn = draw();
   panel->hide();
   panel->save();
 
   cf::Ref<cf::String> name = panel->panel().panelName();
+  if (window) std::printf("pressed: %s\n", printPressed ? "Print" : "Cancel");
   std::printf("panel: %s (queue %s)\n", name ? name->utf8().c_str() : "<none>", dialog->queue().name.c_str());
   if (cf::Ref<cf::Dictionary> summary = panel->summary()) {
     std::printf("summary:\n");
@@ -210,7 +224,7 @@ int dialogCommand(const Args& argsIn) {
     auto it = before.find(key);
     if (it == before.end() || it->second != value) std::printf("  %s = %s\n", key.c_str(), value.c_str());
   }
-  panel->close(false);
+  panel->close(window && !printPressed);
   if (!drawn) {
     std::fprintf(stderr, "ztpde: cannot write %s\n", args[0].c_str());
     return 1;
