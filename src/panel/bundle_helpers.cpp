@@ -111,7 +111,7 @@ int32_t SpValidateTextFields(ZTComWin* engine, cf::Ref<cf::String>* outMessage) 
   if (outMessage) *outMessage = nullptr;
   int32_t failed = 0;
   forEachRecord(engine, [&](PDEControlData* r) {
-    if (failed || !isTextField(r) || !PDEControlDataIsEnabled(r)) return;
+    if (failed || !isTextField(r) || !PDEControlDataIsEnabled(r) || PDEControlDataIsHidden(r)) return;
     TextInfo* info = PDEControlDataTextInfo(r);
     if (!info) return;
     cf::Ref<cf::String> text = fieldText(r);

@@ -37,10 +37,10 @@ int32_t SpLoadTextFields(ZTComWin* engine, pc::PrintSettings* store);
 // ticket: the engine writes only PPD choices there. Answers the number of keys written.
 int32_t SpSaveTicketCheckBoxes(ZTComWin* engine, pc::PrintSettings* store);
 
-// Checks the text of each enabled text field against its rule: page-number types as page-number
-// lists, every other type by the text rules. 0 when all pass; else the id of the first field that
-// fails, with its message (or null when the string tables have none) in *outMessage. The label
-// in a message is the field's summary label, else its key.
+// Checks the text of each shown, enabled text field against its rule: page-number types as
+// page-number lists, every other type by the text rules. 0 when all pass; else the id of the
+// first field that fails, with its message (or null when the string tables have none) in
+// *outMessage. The label in a message is the field's summary label, else its key.
 int32_t SpValidateTextFields(ZTComWin* engine, cf::Ref<cf::String>* outMessage);
 
 // The same, showing the message of a failing field as a critical alert; true when all pass.

@@ -613,11 +613,14 @@ TEST_F(ComWin, BundleHelperValidationNamesTheFirstFailingFieldWithItsMessage) {
   ASSERT_TRUE(message);
   EXPECT_NE(message->utf8().find("\"Password\" must be at least 4"), std::string::npos) << message->utf8();
 
-  // A disabled field is not the user's to fix.
+  // A disabled or hidden field is not the user's to fix.
   password_->setEnabled(false);
   EXPECT_EQ(zt::SpValidateTextFields(engine_.get(), &message), 0);
   EXPECT_FALSE(message);
   password_->setEnabled(true);
+  PDEControlDataSetHiddenByTblID(engine_->mCTLtableRef, kPassword, true);
+  EXPECT_EQ(zt::SpValidateTextFields(engine_.get(), nullptr), 0);
+  PDEControlDataSetHiddenByTblID(engine_->mCTLtableRef, kPassword, false);
   password_->setStringValue(cf::str("1234").get());
   EXPECT_EQ(zt::SpValidateTextFields(engine_.get(), nullptr), 0);
 
