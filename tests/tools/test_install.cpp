@@ -125,12 +125,20 @@ TEST_F(Install, GeneratedBundleBuildsAgainstThePrefixAndRunsFromIt) {
   EXPECT_EQ(r.out.find("AccountName ="), std::string::npos) << r.out;
   EXPECT_GT(pngWidth(work_ / "all.png"), pngWidth(work_ / "out.png") + 200);
 
-  // pkg-config gives the same headers to a build that does not use CMake.
+  // pkg-config gives the same headers to a build that does not use CMake: every installed
+  // header compiles with nothing but its flags.
   const fs::path probe = work_ / "probe.cpp";
   FILE* f = std::fopen(probe.c_str(), "w");
   ASSERT_TRUE(f);
-  std::fputs("#include \"panel/pane_view.h\"\n#include \"panel/bundle_helpers.h\"\nint main() {}\n", f);
+  int headers = 0;
+  for (const auto& e : fs::recursive_directory_iterator(prefix / "include/ztpde"))
+    if (e.path().extension() == ".h") {
+      std::fprintf(f, "#include \"%s\"\n", fs::relative(e.path(), prefix / "include/ztpde").c_str());
+      ++headers;
+    }
+  std::fputs("int main() {}\n", f);
   std::fclose(f);
+  EXPECT_GT(headers, 100);
   r = run("c++ -std=c++20 -fsyntax-only " + q(probe) + " $(PKG_CONFIG_PATH=" + q(prefix / "lib/pkgconfig") +
           " pkg-config --cflags ztpde)");
   EXPECT_EQ(r.status, 0) << r.out;
