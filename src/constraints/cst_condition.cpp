@@ -7,6 +7,7 @@
 #include <string>
 #include <string_view>
 
+#include "constraints/constraint_helpers.h"
 #include "constraints/key_table.h"
 #include "controls/control_table.h"
 #include "controls/control_values.h"
@@ -59,19 +60,7 @@ cf::Ref<cf::String> makeKey(std::string_view text) {
 
 bool isNeverCachedKey(const cf::String* key) { return key->equals("MediaType") || key->equals("ZTInputSlot"); }
 
-// The ticket's value for a key, else the document's paper for "PageSize", else the PPD's current
-// choice. *paperRead tells that "PageSize" went to the document paper.
-cf::Ref<cf::String> readSetting(ZTSession* session, const cf::String* key, bool* paperRead) {
-  if (paperRead) *paperRead = false;
-  cf::String* value = nullptr;
-  if (PDECustomGetJobTicketPPDDict(session, key, &value) == 0 && value) return cf::Ref<cf::String>(value);
-  if (key->equals("PageSize")) {
-    if (paperRead) *paperRead = true;
-    uint8_t owned = 0;
-    return GetPaperNameByStandardTicketArgument(&owned, session);
-  }
-  return cfCopyPpdSelection(session, key);
-}
+using cst_detail::readSetting;
 
 struct Cache {
   _ticketCacheNode** head;
@@ -345,6 +334,14 @@ void vCheckTicketCache(_ticketCacheNode** cacheHead, int32_t cacheCount, const c
 int32_t vAddTicketCache(_ticketCacheNode** cacheHead, int32_t* cacheCount, const cf::String* key,
                         const cf::String* value) {
   if (!cacheHead || !cacheCount || !key) return -50;
+  // A key read again (the keys never answered from the cache) refreshes its node instead of
+  // adding one per look-up.
+  _ticketCacheNode* existing = *cacheHead;
+  for (int32_t i = 0; existing && i < *cacheCount; ++i, existing = existing->next) {
+    if (!existing->key || !existing->key->equals(key->utf8())) continue;
+    existing->value = value ? cf::str(value->utf8()) : nullptr;
+    return 0;
+  }
   auto* node = new (std::nothrow) _ticketCacheNode{};
   if (!node) return -108;
   // Own copies: the ticket may replace the values it lent.

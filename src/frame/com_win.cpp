@@ -275,7 +275,7 @@ void ZTComWin::mUpdateUIConstraintsPPDOptionValueChange(const cf::String* keywor
   if (!mPPDCstTable || mPPDCstTableCount <= 0) return;
   std::string kw = cut40(keyword);
   std::string ch = cut40(choice);
-  int32_t scan = std::min(mPPDCstTableCount, kPPDCstPaneScanMax);
+  int32_t scan = mPPDCstTableCount;
   std::unique_ptr<PPDCstRow[]> rows(new (std::nothrow) PPDCstRow[static_cast<size_t>(scan)]);
   if (!rows) return;
   int32_t n = 0;
