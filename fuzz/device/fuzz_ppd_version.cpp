@@ -11,7 +11,7 @@
 #include <string>
 
 #include "device/device_picture.h"
-#include "frame/core_context.h"
+#include "core/core_context.h"
 #include "printcore/print_session.h"
 #include "printcore/printer.h"
 

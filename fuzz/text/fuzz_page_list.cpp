@@ -8,7 +8,7 @@
 
 #include "cf/cf.h"
 #include "cf/copy.h"
-#include "frame/core_context.h"
+#include "core/core_context.h"
 #include "text/page_list.h"
 
 // The "Core" formats, so that every message is built; the harness has no bundle.

@@ -8,7 +8,7 @@
 #include "cf/dictionary.h"
 #include "cf/number.h"
 #include "diag/cf_helpers.h"
-#include "frame/core_context.h"
+#include "core/core_context.h"
 #include "ppd/ppd_lookup.h"
 #include "printcore/cups_ppd.h"
 

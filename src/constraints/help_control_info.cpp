@@ -3,7 +3,7 @@
 #include "cf/url.h"
 #include "controls/control_table.h"
 #include "controls/control_values.h"
-#include "frame/core_context.h"
+#include "core/core_context.h"
 #include "store/print_settings.h"
 
 void PDECoreCSTHelpDisplayArgument(const cf::String* text, ZTSession*, HelpControlInfo* help) {

@@ -10,7 +10,7 @@
 #include <cstdint>
 
 #include "cf/string.h"
-#include "frame/core_context.h"
+#include "core/core_context.h"
 
 struct CTbl;
 struct PDEControlData;

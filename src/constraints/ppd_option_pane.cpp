@@ -8,7 +8,7 @@
 #include "controls/control_enable.h"
 #include "controls/control_helpers.h"
 #include "controls/control_values.h"
-#include "frame/core_context.h"
+#include "core/core_context.h"
 #include "ppd/ppd_writers.h"
 #include "printcore/cups_ppd.h"
 #include "ui/popup_button.h"

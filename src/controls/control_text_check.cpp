@@ -6,7 +6,7 @@
 
 #include "controls/control_table.h"
 #include "diag/cf_helpers.h"
-#include "frame/alerts.h"
+#include "core/alerts.h"
 #include "store/print_settings.h"
 #include "text/text_info.h"
 #include "ui/notification_center.h"  // text_field.h uses its Notification

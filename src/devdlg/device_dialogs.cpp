@@ -17,7 +17,7 @@
 #include "device/sleep_release.h"
 #include "device/wake_on_lan.h"
 #include "diag/list_widgets.h"
-#include "frame/feature_probes.h"
+#include "core/feature_probes.h"
 #include "graphics/image.h"
 #include "ppd/ppd_encoding.h"
 #include "ppd/ppd_lookup.h"

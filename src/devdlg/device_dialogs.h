@@ -15,7 +15,7 @@
 #include "cf/dictionary.h"
 #include "cf/string.h"
 #include "device/device_options.h"
-#include "frame/core_context.h"
+#include "core/core_context.h"
 #include "preview/main_frame.h"
 #include "ui/table_view.h"
 #include "ui/window.h"

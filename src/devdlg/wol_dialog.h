@@ -12,7 +12,7 @@
 #include "cf/string.h"
 #include "devdlg/device_dialogs.h"
 #include "device/wake.h"
-#include "frame/core_context.h"
+#include "core/core_context.h"
 #include "preview/main_frame.h"
 #include "ui/alert.h"
 #include "ui/application.h"

@@ -15,7 +15,7 @@
 #include "controls/message_format.h"
 #include "device/printer_address.h"
 #include "diag/cf_helpers.h"
-#include "frame/core_context.h"
+#include "core/core_context.h"
 #include "store/preferences.h"
 #include "store/print_settings.h"
 #include "sys/system.h"

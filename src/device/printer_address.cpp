@@ -9,7 +9,7 @@
 #include "device/timeouts.h"
 #include "device/wake_on_lan.h"
 #include "diag/cf_helpers.h"
-#include "frame/core_context.h"
+#include "core/core_context.h"
 #include "net/dnssd.h"
 #include "net/resolver.h"
 #include "store/print_settings.h"

@@ -14,8 +14,8 @@
 #include "device/printer_address.h"
 #include "device/timeouts.h"
 #include "diag/cf_helpers.h"
-#include "frame/core_context.h"
-#include "frame/feature_probes.h"
+#include "core/core_context.h"
+#include "core/feature_probes.h"
 #include "printcore/cups_ppd.h"
 #include "store/print_settings.h"
 

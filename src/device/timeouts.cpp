@@ -7,7 +7,7 @@
 
 #include "cf/copy.h"
 #include "cf/number.h"
-#include "frame/core_context.h"
+#include "core/core_context.h"
 #include "printcore/cups_ppd.h"
 
 namespace {

@@ -10,7 +10,7 @@
 #include "cf/array.h"
 #include "device/snmp.h"
 #include "diag/cf_helpers.h"
-#include "frame/core_context.h"
+#include "core/core_context.h"
 #include "net/sockets.h"
 #include "store/preferences.h"
 #include "store/print_settings.h"

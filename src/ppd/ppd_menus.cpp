@@ -1,7 +1,7 @@
 #include "ppd/ppd_menus.h"
 
 #include "controls/control_kind.h"
-#include "frame/core_context.h"
+#include "core/core_context.h"
 #include "ppd/ppd_lookup.h"
 #include "ppd/ppd_private.h"
 #include "ui/button.h"

@@ -1,4 +1,4 @@
-#include "frame/core_context.h"
+#include "core/core_context.h"
 #include "ppd/ppd_private.h"
 #include "store/print_settings.h"
 #include "store/ticket.h"

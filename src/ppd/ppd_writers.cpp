@@ -6,7 +6,7 @@
 
 #include "controls/control_table.h"
 #include "controls/control_values.h"
-#include "frame/core_context.h"
+#include "core/core_context.h"
 #include "ppd/ppd_lookup.h"
 #include "ppd/ppd_private.h"
 #include "printcore/cups_ppd.h"

@@ -9,7 +9,7 @@
 
 #include "cf/object.h"
 #include "cf/string.h"
-#include "frame/core_context.h"
+#include "core/core_context.h"
 
 inline constexpr int32_t kIconSlotCount = 8;
 

@@ -14,7 +14,7 @@
 #include "cf/object.h"
 #include "cf/string.h"
 #include "cf/url.h"
-#include "frame/core_context.h"
+#include "core/core_context.h"
 #include "preview/icon_view.h"
 #include "ui/view.h"
 

@@ -9,7 +9,7 @@
 
 #include "cf/string.h"
 #include "cf/url.h"
-#include "frame/core_context.h"
+#include "core/core_context.h"
 
 namespace gfx {
 class Image;

@@ -4,9 +4,9 @@
 #include <string_view>
 #include <utility>
 
-#include "frame/core_context.h"
-#include "frame/document_paper.h"
-#include "frame/feature_probes.h"
+#include "core/core_context.h"
+#include "core/document_paper.h"
+#include "core/feature_probes.h"
 #include "ppd/ppd_lookup.h"
 #include "preview/setting_icons.h"
 #include "printcore/page_format.h"

@@ -1,5 +1,5 @@
 // The preview state: the job ticket, the host's print settings and the PPD read into the
-// paper-view block (frame/core_context.h) that the sheet picture and the setting icons are drawn
+// paper-view block (core/core_context.h) that the sheet picture and the setting icons are drawn
 // from. Each getter maps one setting's choice keyword to a number.
 //
 // Getters on choices read the ticket, else the PPD's default choice (mMarkedChoice); they answer

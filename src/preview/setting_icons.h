@@ -7,7 +7,7 @@
 #include <cstdint>
 
 #include "cf/string.h"
-#include "frame/core_context.h"
+#include "core/core_context.h"
 
 // 'ICN' followed by the byte.
 constexpr int32_t ZTIconCode(uint8_t last) { return int32_t(0x49434E00u | last); }

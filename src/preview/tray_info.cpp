@@ -2,7 +2,7 @@
 
 #include "cf/dictionary.h"
 #include "controls/control_helpers.h"
-#include "frame/core_context.h"
+#include "core/core_context.h"
 #include "ppd/ppd_lookup.h"
 #include "ppd/ppd_menus.h"
 #include "store/ticket.h"

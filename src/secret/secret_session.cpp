@@ -2,7 +2,7 @@
 #include <memory>
 #include <string>
 
-#include "frame/core_context.h"
+#include "core/core_context.h"
 #include "secret/secret_field.h"
 #include "sys/system.h"
 

@@ -8,7 +8,7 @@
 
 #include "cf/cf.h"
 #include "diag/cf_helpers.h"
-#include "frame/core_context.h"
+#include "core/core_context.h"
 #include "printcore/pm.h"
 #include "store/print_settings.h"
 #include "sys/system.h"

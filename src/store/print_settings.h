@@ -12,7 +12,7 @@
 
 #include "cf/array.h"
 #include "cf/string.h"
-#include "frame/core_context.h"
+#include "core/core_context.h"
 #include "printcore/pm.h"
 
 inline constexpr int32_t kZTStatusOK = 0;

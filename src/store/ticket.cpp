@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "cf/cf.h"
-#include "frame/core_context.h"
+#include "core/core_context.h"
 #include "printcore/pm.h"
 #include "store/preferences.h"
 #include "store/print_settings.h"

@@ -5,7 +5,7 @@
 //
 // Long string values are also kept in pieces under "KEY#01", "KEY#02"... so that later stages
 // with short value buffers can read them; any key containing "#" is a piece, and taking a
-// snapshot (PDECoreGetPrintSettingDictionary, frame/core_context.h) drops them from the ticket.
+// snapshot (PDECoreGetPrintSettingDictionary, core/core_context.h) drops them from the ticket.
 //
 // The model tree under "Qel2" (PDECoreGetModelDictionary / PDECoreSetModelDictionary) and the
 // ticket store getter PDECoreGetPrintSettingZTDictionary live with the core context.

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "../frame/frame_fixture.h"
+#include "../core/frame_fixture.h"
 #include "constraints/key_table.h"
 #include "controls/control_helpers.h"
 #include "controls/control_table.h"

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "../frame/frame_fixture.h"
+#include "../core/frame_fixture.h"
 #include "cf/array.h"
 #include "cf/dictionary.h"
 #include "cf/number.h"

@@ -2,7 +2,7 @@
 // sample PPD through the simulated host.
 #include <gtest/gtest.h>
 
-#include "../frame/frame_fixture.h"
+#include "../core/frame_fixture.h"
 #include "constraints/key_table.h"
 #include "controls/control_helpers.h"
 #include "controls/control_table.h"

@@ -3,7 +3,7 @@
 
 #include <string>
 
-#include "../frame/frame_fixture.h"
+#include "../core/frame_fixture.h"
 #include "cf/number.h"
 #include "store/preferences.h"
 

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "controls/control_table.h"
-#include "frame/feature_probes.h"
+#include "core/feature_probes.h"
 #include "device_fixture.h"
 #include "diag/list_widgets.h"
 #include "graphics/image.h"

@@ -4,7 +4,7 @@
 
 #include <thread>
 
-#include "../frame/frame_fixture.h"
+#include "../core/frame_fixture.h"
 #include "device/snmp.h"
 #include "store/preferences.h"
 #include "sys/system.h"

@@ -5,10 +5,10 @@
 #include <cstring>
 #include <thread>
 
-#include "../frame/frame_fixture.h"
+#include "../core/frame_fixture.h"
 #include "cf/number.h"
 #include "device/printer_address.h"
-#include "frame/core_context.h"
+#include "core/core_context.h"
 #include "secret/secret_field.h"
 #include "snmp_agent.h"
 #include "store/preferences.h"

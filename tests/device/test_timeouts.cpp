@@ -4,7 +4,7 @@
 
 #include <functional>
 
-#include "../frame/frame_fixture.h"
+#include "../core/frame_fixture.h"
 #include "cf/number.h"
 
 namespace {

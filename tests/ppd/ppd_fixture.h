@@ -12,7 +12,7 @@
 
 #include "cf/cf.h"
 #include "cf/plist.h"
-#include "frame/core_context.h"
+#include "core/core_context.h"
 #include "host/host_dialog.h"
 #include "printcore/cups_ppd.h"
 #include "runtime/bundle.h"

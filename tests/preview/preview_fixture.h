@@ -2,7 +2,7 @@
 // and the host's layout settings the way the panes and the host would.
 #pragma once
 
-#include "../frame/frame_fixture.h"
+#include "../core/frame_fixture.h"
 #include "cf/number.h"
 #include "printcore/page_format.h"
 #include "store/ticket.h"

@@ -3,7 +3,7 @@
 #include <functional>
 #include <vector>
 
-#include "frame/core_context.h"
+#include "core/core_context.h"
 #include "ppd/ppd_lookup.h"
 #include "preview/paper_view.h"
 #include "preview/preview_state.h"

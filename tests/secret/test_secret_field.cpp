@@ -8,7 +8,7 @@
 #include <string>
 
 #include "cipher_fixture.h"
-#include "frame/core_context.h"
+#include "core/core_context.h"
 #include "sys/system.h"
 
 namespace {

@@ -8,7 +8,7 @@
 #include <string>
 
 #include "cf/cf.h"
-#include "frame/core_context.h"
+#include "core/core_context.h"
 #include "printcore/pde_plugin.h"
 #include "printcore/pm.h"
 #include "sys/system.h"

@@ -6,7 +6,7 @@
 #include <string>
 
 #include "cf/cf.h"
-#include "frame/core_context.h"
+#include "core/core_context.h"
 #include "runtime/bundle.h"
 
 namespace {
@@ -27,7 +27,7 @@ class PageListTest : public ::testing::Test {
     char tmpl[] = "/tmp/zt-pages-XXXXXX";
     dir_ = ::mkdtemp(tmpl);
     fs::create_directories(dir_ + "/Core.plugin/Contents/Resources");
-    fs::copy(fs::path(ZT_SOURCE_DIR) / "src/frame/Resources", dir_ + "/Core.plugin/Contents/Resources",
+    fs::copy(fs::path(ZT_SOURCE_DIR) / "src/core/Resources", dir_ + "/Core.plugin/Contents/Resources",
              fs::copy_options::recursive);
     fs::create_directories(dir_ + "/Bare.plugin/Contents/Resources");
     rt::setPreferredLanguages({"en"});

@@ -37,7 +37,7 @@ TEST(PagesCommand, MessageFromTheBundle) {
   char tmpl[] = "/tmp/zt-pages-cmd-XXXXXX";
   std::string dir = ::mkdtemp(tmpl);
   fs::create_directories(dir + "/B.plugin/Contents/Resources");
-  fs::copy(fs::path(ZT_SOURCE_DIR) / "src/frame/Resources", dir + "/B.plugin/Contents/Resources",
+  fs::copy(fs::path(ZT_SOURCE_DIR) / "src/core/Resources", dir + "/B.plugin/Contents/Resources",
            fs::copy_options::recursive);
   zttest::ToolResult r = run("1,1 --bundle " + dir + "/B.plugin");
   EXPECT_EQ(r.out, "error: -7 PageNumDuplicateAlert\nmessage: These pages are given more than once: 1.\n");

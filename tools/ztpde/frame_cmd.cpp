@@ -48,7 +48,7 @@ struct FrameworkBundle {
     std::error_code ec;
     const fs::path resources = fs::path(dir) / "Contents/Resources";
     fs::create_directories(resources, ec);
-    for (const char* from : {"src/frame/Resources", "src/preview/Resources"})
+    for (const char* from : {"src/core/Resources", "src/preview/Resources"})
       fs::copy(fs::path(ZT_SOURCE_DIR) / from, resources, fs::copy_options::recursive | fs::copy_options::overwrite_existing,
                ec);
     if (ec) {

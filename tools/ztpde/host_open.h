@@ -8,7 +8,7 @@
 #include <string>
 
 #include "command.h"
-#include "frame/core_context.h"
+#include "core/core_context.h"
 #include "host/host_dialog.h"
 
 namespace ztpde {

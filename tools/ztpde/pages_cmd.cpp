@@ -7,7 +7,7 @@
 
 #include "cf/cf.h"
 #include "command.h"
-#include "frame/core_context.h"
+#include "core/core_context.h"
 #include "runtime/bundle.h"
 #include "text/page_list.h"
 

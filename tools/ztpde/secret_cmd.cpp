@@ -10,8 +10,8 @@
 
 #include "cf/cf.h"
 #include "command.h"
-#include "frame/core_context.h"
-#include "frame/feature_probes.h"
+#include "core/core_context.h"
+#include "core/feature_probes.h"
 #include "host_open.h"
 #include "secret/secret_field.h"
 

@@ -1,0 +1,214 @@
+// The panel driven through a whole dialog by the simulated host: the polling timer after a
+// restore and after host-side changes, the one-time clean-up question, the destination-paper
+// notification while hidden, summary titles that repeat, and the print check.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "cf/array.h"
+#include "cf/dictionary.h"
+#include "cf/string.h"
+#include "controls/control_kind.h"
+#include "controls/control_table.h"
+#include "panel/com_win.h"
+#include "panel/panel.h"
+#include "panel/pane_view.h"
+#include "../core/frame_fixture.h"
+#include "ppd/ppd_writers.h"
+#include "preview/core_pde.h"
+#include "printcore/page_format.h"
+#include "printcore/pm.h"
+#include "printcore/print_settings.h"
+#include "runtime/class_registry.h"
+#include "runtime/ui_classes.h"
+#include "ui/application.h"
+#include "ui/scripted_input.h"
+#include "ui/popup_button.h"
+#include "ui/run_loop.h"
+
+namespace {
+
+// A main pane that counts its updates and adds summary lines with one repeated title.
+class CountingPane : public zt::ZTPaneView {
+ public:
+  int updates = 0;
+  int32_t conflict = 0;
+  cf::Ref<ui::PopUpButton> duplex = cf::make<ui::PopUpButton>(ui::Rect{10, 10, 150, 22}, false);
+  int32_t UIUpdate(bool cst) override {
+    ++updates;
+    int32_t r = ZTPaneView::UIUpdate(cst);
+    return conflict ? conflict : r;
+  }
+  bool CMMakeCTLtable() override {
+    const CTLDefinition defs[] = {{1, duplex.get(), kCtlKindPopupButton, cf::String::create("ZTDuplex")}, {}};
+    SpInitControls(defs);
+    return true;
+  }
+  std::optional<const SummaryTableEntry*> CMSummaryTable() override {
+    static const SummaryTableEntry rows[] = {{0, "Same", 1}, {0, nullptr, 0}};
+    return rows;
+  }
+  bool CMSummary(const SummaryTableEntry*, cf::MutableArray* titles, cf::MutableArray* values, int32_t) override {
+    for (const char* v : {"one", "two", "three"}) {
+      titles->append(cf::String::create("Same"));
+      values->append(cf::String::create(v));
+    }
+    return true;
+  }
+};
+
+class TestPanel : public zt::ZTPlugin {
+ public:
+  cf::Ref<CountingPane> pane = cf::make<CountingPane>();
+  std::optional<bool> cleanAnswer;
+  int cleanAsked = 0, destinationHidden = 0;
+  cf::Ref<cf::String> group = cf::String::create("Main"), type = cf::String::create("1M");
+
+  cf::Ref<cf::String> CMNibName() override { return cf::String::create("NoSuchDescription"); }
+  void CMDefinePaneKind() override {
+    const PaneTableEntry table[] = {{group.get(), type.get(), pane.get(), kPaneKindMain, 0}};
+    SpSetPaneTable(table, sizeof(table));
+  }
+  cf::Ref<cf::String> CMPluginName() override { return cf::String::create("OrbitaPDE"); }
+  void* CMInitialize() override { return nullptr; }
+  std::optional<bool> CMDoCleanJobticketAndPlist() override {
+    if (cleanAnswer) ++cleanAsked;
+    return cleanAnswer;
+  }
+  bool CMUpdateDestinationSheet() override { return ++destinationHidden, true; }
+};
+
+class PanelLifecycle : public zttest::FrameTest {
+ protected:
+  void SetUp() override {
+    FrameTest::SetUp();
+    rt::registerUIClasses(rt::Registry::shared());
+    zt::frame::registerPaneClasses(rt::Registry::shared());
+    zt::registerCorePDEClasses(rt::Registry::shared());
+    std::string error;
+    dialog_ = host::Dialog::open("Orbita_71K_3", error);
+    ASSERT_TRUE(dialog_) << error;
+    const std::string dir = root_.path() + "/Orbita.plugin";
+    bundle_ = zttest::makeBundleWithCoreStrings(dir);
+    std::filesystem::copy(std::filesystem::path(ZT_SOURCE_DIR) / "src/preview/Resources", dir + "/Contents/Resources",
+                          std::filesystem::copy_options::recursive | std::filesystem::copy_options::overwrite_existing);
+    bundle_ = rt::Bundle::open(dir);
+    ASSERT_TRUE(bundle_);
+  }
+  void TearDown() override {
+    if (panel_) panel_->terminate();
+    panel_ = nullptr;
+    dialog_.reset();
+    FrameTest::TearDown();
+  }
+  void make(std::optional<bool> clean = std::nullopt) {
+    panel_ = cf::make<TestPanel>();
+    panel_->cleanAnswer = clean;
+    cf::Ref<cf::String> core = cf::String::create(rt::frameworkClassName(zt::CorePDE::kPlainClassName));
+    panel_->initWithCallback(dialog_->callback(), bundle_.get(), core.get());
+    ASSERT_EQ(panel_->SpGetMainPane(), panel_->pane.get());
+    ASSERT_TRUE(panel_->panelView());
+  }
+  int updatesAfterTick() {
+    int before = panel_->pane->updates;
+    ui::RunLoop::main().advance(kZTPanelPollInterval);
+    return panel_->pane->updates - before;
+  }
+  std::string setting(const char* key) {
+    auto* s = cf::dyn<cf::String>(dialog_->printSettings()->value(key));
+    return s ? s->utf8() : "<none>";
+  }
+
+  cf::Ref<TestPanel> panel_;
+};
+
+TEST_F(PanelLifecycle, TheTimerNoticesARestoreOnceAndOneHostChangePerTick) {
+  ASSERT_NO_FATAL_FAILURE(make());
+  panel_->willShow();
+  ASSERT_TRUE(panel_->timer());
+  EXPECT_EQ(updatesAfterTick(), 0);
+
+  panel_->restoreValuesAndReturnError(nullptr);
+  EXPECT_TRUE(panel_->restoreValuesPending());
+  EXPECT_EQ(updatesAfterTick(), 1);
+  EXPECT_FALSE(panel_->restoreValuesPending());
+  EXPECT_EQ(updatesAfterTick(), 0);
+
+  // Orientation and copies changed together: one of them per tick.
+  ASSERT_TRUE(dialog_->setOrientation(pc::kPMLandscape));
+  ASSERT_EQ(pc::PMSetCopies(dialog_->printSettings(), 3, false), 0);
+  EXPECT_EQ(updatesAfterTick(), 1);
+  EXPECT_EQ(updatesAfterTick(), 1);
+  EXPECT_EQ(updatesAfterTick(), 0);
+
+  EXPECT_TRUE(panel_->shouldHide());
+  EXPECT_FALSE(panel_->timer());
+  ASSERT_EQ(pc::PMSetCopies(dialog_->printSettings(), 4, false), 0);
+  EXPECT_EQ(updatesAfterTick(), 0);  // no timer while hidden
+}
+
+TEST_F(PanelLifecycle, CleanUpIsAskedUntilAccepted) {
+  ASSERT_NO_FATAL_FAILURE(make(false));
+  panel_->saveValuesAndReturnError(nullptr);
+  panel_->saveValuesAndReturnError(nullptr);
+  EXPECT_EQ(panel_->cleanAsked, 2);
+  EXPECT_EQ(setting(kZTIsPresetCustomKey), "True");
+  panel_->cleanAnswer = true;
+  panel_->saveValuesAndReturnError(nullptr);
+  panel_->saveValuesAndReturnError(nullptr);
+  EXPECT_EQ(panel_->cleanAsked, 3);
+}
+
+TEST_F(PanelLifecycle, DestinationPaperWhileHiddenGoesToTheHookNotThePane) {
+  ASSERT_NO_FATAL_FAILURE(make());
+  int before = panel_->pane->updates;
+  ASSERT_TRUE(dialog_->changeDestinationPaper("A4"));
+  EXPECT_EQ(panel_->destinationHidden, 1);
+  EXPECT_EQ(panel_->pane->updates, before);
+
+  panel_->willShow();
+  before = panel_->pane->updates;
+  ASSERT_TRUE(dialog_->changeDestinationPaper("A4"));
+  EXPECT_EQ(panel_->destinationHidden, 1);
+  EXPECT_GT(panel_->pane->updates, before);
+  panel_->shouldHide();
+}
+
+TEST_F(PanelLifecycle, RepeatedSummaryTitlesGetTrailingSpaces) {
+  ASSERT_NO_FATAL_FAILURE(make());
+  cf::Ref<cf::Dictionary> summary = panel_->summaryInfo();
+  ASSERT_TRUE(summary);
+  auto* order = cf::dyn<cf::Array>(summary->get("Summary Display Order"));
+  ASSERT_TRUE(order);
+  std::vector<std::string> keys;
+  for (int64_t i = 0; i < order->count(); ++i) keys.push_back(cf::dyn<cf::String>(order->at(i))->utf8());
+  EXPECT_EQ(keys, (std::vector<std::string>{"Same", "Same ", "Same  "}));
+  EXPECT_EQ(cf::dyn<cf::String>(summary->get("Same  "))->utf8(), "three");
+}
+
+TEST_F(PanelLifecycle, AConflictInAPaneRefusesPrintingAndKeepsTheFlagFalse) {
+  ASSERT_NO_FATAL_FAILURE(make());
+  EXPECT_EQ(setting(kZTShouldPrintAllPDEKey), "False");
+  panel_->pane->conflict = 1;
+  EXPECT_FALSE(panel_->shouldPrint());
+  EXPECT_EQ(setting(kZTShouldPrintAllPDEKey), "False");
+  EXPECT_NE(setting(kZTLoginNameKey), "<none>");
+  panel_->pane->conflict = 0;
+  EXPECT_TRUE(panel_->shouldPrint());
+  EXPECT_EQ(setting(kZTShouldPrintAllPDEKey), "True");
+}
+
+TEST_F(PanelLifecycle, AnUnsupportedPaperShowsTheAlertOnceAndRefusesPrinting) {
+  ASSERT_NO_FATAL_FAILURE(make());
+  ASSERT_EQ(PDECustomSetJobTicketPPDDict(panel_->SpZTSession(), cf::String::create("SupportPageSize").get(),
+                                         cf::String::create("OtherPSize").get()),
+            0);
+  ASSERT_TRUE(script().enqueue("answer 1"));
+  EXPECT_FALSE(panel_->shouldPrint());
+  EXPECT_TRUE(script().empty());  // the one alert took the answer
+  EXPECT_EQ(setting(kZTShouldPrintAllPDEKey), "False");
+}
+
+}  // namespace
