@@ -90,15 +90,13 @@ ConstraintReason CstExplainControl(const CTbl* table, int32_t controlID, int32_t
   auto it = registry().find(table);
   if (it == registry().end()) return {};
   const Record& r = it->second;
-  for (auto what : {ConstraintExplanation::What::Disabled, ConstraintExplanation::What::Changed}) {
-    int32_t at = what == ConstraintExplanation::What::Changed ? 0 : item;
+  using What = ConstraintExplanation::What;
+  // An item disabled for its own reason, else for the whole control's; the control itself: why
+  // it is disabled, else why it changed.
+  for (auto [what, at] : {std::pair{What::Disabled, item}, std::pair{What::Disabled, 0}, std::pair{What::Changed, 0}}) {
+    if (item > 0 && what == What::Changed) break;
     auto p = r.positions.find(slot(what, controlID, at));
     if (p != r.positions.end()) return r.entries[p->second].reason;
-    // An item of a control disabled as a whole is disabled for the control's reason.
-    if (what == ConstraintExplanation::What::Disabled && item > 0) {
-      p = r.positions.find(slot(what, controlID, 0));
-      if (p != r.positions.end()) return r.entries[p->second].reason;
-    }
   }
   return {};
 }

@@ -48,8 +48,8 @@ struct ConstraintExplanation {
 
 // What the last update recorded for the table, in the order it happened.
 std::vector<ConstraintExplanation> CstExplanationsCopy(const CTbl* table);
-// The reason an item (0: the whole control) is disabled, or else changed; Source::None when the
-// last update left it alone.
+// Why an item is disabled (its own reason, else the whole control's); for item 0 why the control
+// is disabled, else why it changed. Source::None when the last update left it alone.
 ConstraintReason CstExplainControl(const CTbl* table, int32_t controlID, int32_t item);
 // The reason as a text for the hint area; null when there is none.
 cf::Ref<cf::String> CopyConstraintExplanationString(const CTbl* table, int32_t controlID, int32_t item);

@@ -57,6 +57,11 @@ std::unique_ptr<PPDConstraintIndex> PPDConstraintIndex::build(const PPDCstRow* r
       std::string_view option = field(row[s == 0 ? kPPDCstOption1 : kPPDCstOption2]);
       std::string_view choice = field(row[s == 0 ? kPPDCstChoice1 : kPPDCstChoice2]);
       Side& side = c.side[s];
+      // "*CustomPageSize True" is PageSize's "Custom" choice.
+      if (option.size() > 6 && option.substr(0, 6) == "Custom" && choice == "True") {
+        option = option.substr(6);
+        choice = "Custom";
+      }
       side.option = index->intern(option);
       side.choice = index->internChoice(side.option, choice);
       if (option == "PageRegion" && !choice.empty()) {

@@ -4,7 +4,8 @@
 // the constraints that name it on either side, so a pass looks only at the constraints of the
 // options it cares about and compares numbers instead of keywords. A side with an empty choice
 // holds for any choice but "None", "Off" and "False" (what libcups means by it). A side on
-// "PageRegion" with a choice is decided by the current "PageSize", as libcups decides it.
+// "PageRegion" with a choice is decided by the current "PageSize", and "*CustomX True" stands for
+// choice "Custom" of option X, as libcups decides them.
 #pragma once
 
 #include <cstdint>

@@ -20,7 +20,9 @@ constexpr int32_t kRepeatsMax = 5;  // six passes in all
 
 void addOptions(ppd_group_t* group, std::vector<std::string>& out) {
   for (int i = 0; i < group->num_options; ++i)
-    if (group->options[i].num_choices > 0) out.emplace_back(group->options[i].keyword);
+    // PageRegion follows PageSize; no dialog shows it.
+    if (group->options[i].num_choices > 0 && std::strcmp(group->options[i].keyword, "PageRegion") != 0)
+      out.emplace_back(group->options[i].keyword);
   for (int s = 0; s < group->num_subgroups; ++s) addOptions(&group->subgroups[s], out);
 }
 

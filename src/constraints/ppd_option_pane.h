@@ -40,7 +40,7 @@ int32_t CstRunFullUpdate(const ConstraintPaneRefs& pane, ZTSession* session, boo
 
 class PPDOptionPane {
  public:
-  // Every option of the session's PPD (installable options too), in PPD order. The session's
+  // Every option of the session's PPD (installable options too, PageRegion not), in PPD order. The session's
   // constraint list is initialised when it is not yet. Null without a PPD.
   static std::unique_ptr<PPDOptionPane> create(ZTSession* session);
   ~PPDOptionPane();

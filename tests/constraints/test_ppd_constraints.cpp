@@ -52,6 +52,7 @@ TEST_F(PPDConstraints, ListCopiesThePPDAndPanesGetTheRowsNamingTheirKeys) {
   EXPECT_EQ(UIConstraintsPPDInitializeArgument(ppd_, nullptr), -50);
   EXPECT_EQ(UIConstraintsPPDFinalize(nullptr), -50);
   ASSERT_EQ(UIConstraintsPPDInitializeArgument(ppd_, &list_), 0);
+  ASSERT_EQ(UIConstraintsPPDInitializeArgument(ppd_, &list_), 0);  // again: the first copy is freed
   ASSERT_EQ(list_.iNumOfUIConstraints, ppd_->num_consts);
   ASSERT_GT(list_.iNumOfUIConstraints, 0);
   for (int i = 0; i < ppd_->num_consts; ++i) {
