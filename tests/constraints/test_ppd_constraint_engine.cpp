@@ -72,6 +72,20 @@ class ConstraintEngine : public zttest::FrameTest {
     return out;
   }
 
+  // Disabled items without a recorded reason.
+  std::string unexplained() {
+    std::string out;
+    for (const std::string& key : pane_->keywords()) {
+      int32_t id = pane_->controlID(key);
+      const PDEControlData* r = PDEControlDataGetByID(pane_->table(), id);
+      for (int32_t i = 1; i <= PDEControlDataItemGetCount(r); ++i)
+        if (!PDEControlDataItemIsEnabled(r, i) &&
+            CstExplainControl(pane_->table(), id, i).source == ConstraintReason::Source::None)
+          out += " " + key + "/" + pane_->itemChoice(id, i);
+    }
+    return out;
+  }
+
   // The user picks enabled items one after the other (every step-th of all items); after each
   // full update the pane agrees with libcups.
   void walk(int step) {
@@ -87,6 +101,7 @@ class ConstraintEngine : public zttest::FrameTest {
         ASSERT_TRUE(pane_->choose(key, choice));
         update();
         EXPECT_EQ(differences(), "") << "after choosing " << key << " " << choice;
+        EXPECT_EQ(unexplained(), "") << "after choosing " << key << " " << choice;
         EXPECT_EQ(ppdConflicts(ppd_), 0) << "after choosing " << key << " " << choice;
       }
     }

@@ -32,4 +32,12 @@ std::unique_ptr<HostPanel> openHostPanel(Args& args, std::string& error, const c
 std::unique_ptr<HostPanel> openHostPanel(const std::string& queue, std::string& error,
                                          const char* pluginName = "OrbitaPDE");
 
+// A panel context on a PPD file of the real file system (any PPD, not only the driver's), as a
+// queue of that PPD would be opened. Without a root set by "--root", the root is "/". Null with a
+// message.
+std::unique_ptr<HostPanel> openPPDFilePanel(const std::string& file, std::string& error,
+                                            const char* pluginName = "OrbitaPDE");
+// The sample bundle of this build or install ("" when none): its string tables give rule hints.
+std::string sampleBundlePath();
+
 }  // namespace ztpde
