@@ -1,13 +1,56 @@
 #include "constraints/constraint_explain.h"
 
+#include <algorithm>
+#include <cstring>
+#include <memory>
 #include <unordered_map>
 
 #include "controls/control_table.h"
 
 namespace {
 
+using What = ConstraintExplanation::What;
+
+// An entry keeps its reason by position: a rule or constraint that acts on many items stores its
+// reason once.
+struct Stored {
+  What what;
+  int32_t controlID;
+  int32_t item;
+  std::string key;  // ticket entries only; a control's key is read when copied out
+  std::string choice;
+  uint32_t reason;
+};
+
+// A reason as stored: a PPD constraint's row inline, anything else shared.
+struct StoredReason {
+  char row[4][41];
+  std::shared_ptr<const ConstraintReason> other;
+
+  explicit StoredReason(const ConstraintReason& r) {
+    if (r.source != ConstraintReason::Source::PPDConstraint) {
+      other = std::make_shared<const ConstraintReason>(r);
+      return;
+    }
+    for (int i = 0; i < 4; ++i) {
+      size_t n = std::min(r.pair[i].size(), sizeof row[i] - 1);
+      std::memcpy(row[i], r.pair[i].data(), n);
+      row[i][n] = '\0';
+    }
+  }
+  ConstraintReason get() const {
+    if (other) return *other;
+    ConstraintReason r;
+    r.source = ConstraintReason::Source::PPDConstraint;
+    for (int i = 0; i < 4; ++i) r.pair[i] = row[i];
+    return r;
+  }
+};
+
 struct Record {
-  std::vector<ConstraintExplanation> entries;
+  std::vector<Stored> entries;
+  std::vector<StoredReason> reasons;
+  uint64_t reasonVersion = 0;  // of reasons.back()
   std::unordered_map<uint64_t, size_t> positions;  // (what, control, item) -> entry
 };
 
@@ -18,34 +61,27 @@ std::unordered_map<const CTbl*, Record>& registry() {
 
 const ConstraintReason* gCurrent = nullptr;
 const CTbl* gTable = nullptr;
+uint64_t gVersion = 0;  // changes with every scope, so a reused reason object counts as new
 
-uint64_t slot(ConstraintExplanation::What what, int32_t id, int32_t item) {
-  return (static_cast<uint64_t>(what) << 56) ^ (static_cast<uint64_t>(static_cast<uint32_t>(id)) << 24) ^
-         static_cast<uint32_t>(item);
+uint64_t slot(What what, int32_t id, int32_t item, const std::string& key) {
+  uint64_t s = (static_cast<uint64_t>(what) << 56) ^ (static_cast<uint64_t>(static_cast<uint32_t>(id)) << 24) ^
+               static_cast<uint32_t>(item);
+  return id == 0 ? s ^ std::hash<std::string>{}(key) : s;
 }
 
-void add(const CTbl* table, ConstraintExplanation::What what, int32_t id, int32_t item, std::string key,
-         std::string choice) {
+void add(const CTbl* table, What what, int32_t id, int32_t item, std::string key, std::string choice) {
   if (!table) table = gTable;
   if (!table || !gCurrent) return;
   Record& r = registry()[table];
-  uint64_t s = slot(what, id, item);
-  if (id == 0) s ^= std::hash<std::string>{}(key);
+  uint64_t s = slot(what, id, item, key);
   if (r.positions.count(s)) return;
+  if (r.reasons.empty() || r.reasonVersion != gVersion) {
+    r.reasons.emplace_back(*gCurrent);
+    r.reasonVersion = gVersion;
+  }
   r.positions.emplace(s, r.entries.size());
-  ConstraintExplanation e;
-  e.what = what;
-  e.controlID = id;
-  e.item = item;
-  e.key = std::move(key);
-  e.choice = std::move(choice);
-  e.reason = *gCurrent;
-  r.entries.push_back(std::move(e));
-}
-
-std::string keyOf(const PDEControlData* control) {
-  cf::String* k = PDEControlDataKey(control);
-  return k ? k->utf8() : std::string();
+  r.entries.push_back(Stored{what, id, item, std::move(key), std::move(choice),
+                             static_cast<uint32_t>(r.reasons.size() - 1)});
 }
 
 }  // namespace
@@ -82,21 +118,34 @@ std::string ConstraintExplanation::line() const {
 }
 
 std::vector<ConstraintExplanation> CstExplanationsCopy(const CTbl* table) {
+  std::vector<ConstraintExplanation> out;
   auto it = registry().find(table);
-  return it == registry().end() ? std::vector<ConstraintExplanation>{} : it->second.entries;
+  if (it == registry().end()) return out;
+  for (const Stored& s : it->second.entries) {
+    ConstraintExplanation e;
+    e.what = s.what;
+    e.controlID = s.controlID;
+    e.item = s.item;
+    e.key = s.key;
+    if (s.controlID != 0)
+      if (const cf::String* k = PDEControlDataKey(PDEControlDataGetByID(table, s.controlID))) e.key = k->utf8();
+    e.choice = s.choice;
+    e.reason = it->second.reasons[s.reason].get();
+    out.push_back(std::move(e));
+  }
+  return out;
 }
 
 ConstraintReason CstExplainControl(const CTbl* table, int32_t controlID, int32_t item) {
   auto it = registry().find(table);
   if (it == registry().end()) return {};
   const Record& r = it->second;
-  using What = ConstraintExplanation::What;
   // An item disabled for its own reason, else for the whole control's; the control itself: why
   // it is disabled, else why it changed.
   for (auto [what, at] : {std::pair{What::Disabled, item}, std::pair{What::Disabled, 0}, std::pair{What::Changed, 0}}) {
     if (item > 0 && what == What::Changed) break;
-    auto p = r.positions.find(slot(what, controlID, at));
-    if (p != r.positions.end()) return r.entries[p->second].reason;
+    auto p = r.positions.find(slot(what, controlID, at, {}));
+    if (p != r.positions.end()) return r.reasons[r.entries[p->second].reason].get();
   }
   return {};
 }
@@ -115,44 +164,50 @@ const ConstraintReason* currentReason() { return gCurrent; }
 
 ReasonScope::ReasonScope(const ConstraintReason* reason, const CTbl* table) : saved_(gCurrent), savedTable_(gTable) {
   gCurrent = reason;
+  ++gVersion;
   if (table) gTable = table;
 }
 ReasonScope::~ReasonScope() {
+  ++gVersion;
   gCurrent = saved_;
   gTable = savedTable_;
 }
 
 void noteDisabled(const CTbl* table, const PDEControlData* control, int32_t item, std::string choice) {
   if (!gCurrent || !control) return;
-  add(table, ConstraintExplanation::What::Disabled, PDEControlDataID(control), item, keyOf(control), std::move(choice));
+  add(table, What::Disabled, PDEControlDataID(control), item, {}, std::move(choice));
 }
 
 void noteChanged(const CTbl* table, const PDEControlData* control) {
   if (!gCurrent || !control) return;
-  add(table, ConstraintExplanation::What::Changed, PDEControlDataID(control), 0, keyOf(control), {});
+  add(table, What::Changed, PDEControlDataID(control), 0, {}, {});
 }
 
 void noteTicketChanged(const CTbl* table, const std::string& key, const std::string& value) {
   if (!gCurrent) return;
-  add(table, ConstraintExplanation::What::Changed, 0, 0, key, value);
+  add(table, What::Changed, 0, 0, key, value);
 }
 
 void noteAnnotated(const CTbl* table, const std::string& text) {
   if (!gCurrent) return;
-  add(table, ConstraintExplanation::What::Annotated, 0, 0, "hint", text);
+  add(table, What::Annotated, 0, 0, "hint", text);
 }
 
 void resetDisabled(const CTbl* table) {
   auto it = registry().find(table);
   if (it == registry().end()) return;
+  Record& old = it->second;
   Record kept;
-  for (ConstraintExplanation& e : it->second.entries) {
-    if (e.what != ConstraintExplanation::What::Changed) continue;
-    uint64_t s = slot(e.what, e.controlID, e.item);
-    if (e.controlID == 0) s ^= std::hash<std::string>{}(e.key);
-    kept.positions.emplace(s, kept.entries.size());
-    kept.entries.push_back(std::move(e));
+  std::unordered_map<uint32_t, uint32_t> moved;  // old reason -> kept reason
+  for (Stored& s : old.entries) {
+    if (s.what != What::Changed) continue;
+    kept.positions.emplace(slot(s.what, s.controlID, s.item, s.key), kept.entries.size());
+    auto [at, added] = moved.try_emplace(s.reason, static_cast<uint32_t>(kept.reasons.size()));
+    if (added) kept.reasons.push_back(old.reasons[s.reason]);
+    s.reason = at->second;
+    kept.entries.push_back(std::move(s));
   }
+  kept.reasonVersion = 0;
   it->second = std::move(kept);
 }
 

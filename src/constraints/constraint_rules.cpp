@@ -257,7 +257,13 @@ void vDPICOdetailForPPDtypeArgument(CTbl* controls, PDEControlData* control, con
   ppd_file_t* ppd = nullptr;
   if (GetPPDReference(session, &ppd) != 0 || !ppd) return;
   std::string name = field(rule->Object.FeatureName), target = field(rule->Change.FeatureItem);
-  zt::PPDUIOptionPtr option(CreatePPDUIOption(ppd, name.c_str(), session));
+  // The control's own option record when it is the rule's option; else one made for the rule.
+  zt::PPDUIOptionPtr made;
+  const PPDUIOption* option = control->ppdInfo.get();
+  if (!option || !option->keyword || !option->keyword->equals(name)) {
+    made.reset(CreatePPDUIOption(ppd, name.c_str(), session));
+    option = made.get();
+  }
   if (!option) return;
   cf::Ref<cf::String> key = cf::str(name);
   bool keyConverted = MyTicketIsConvertedKey(session, key.get());

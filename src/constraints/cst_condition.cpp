@@ -425,12 +425,23 @@ cf::Ref<cf::String> cfCopyPpdSelection(ZTSession* session, const cf::String* key
   if (!key || key->utf8().empty() || key->utf8().size() > 41) return nullptr;
   ppd_file_t* ppd = nullptr;
   if (GetPPDReference(session, &ppd) != 0 || !ppd) return nullptr;
-  PPDUIOptionTiny record;
-  if (!SetupPPDUIOptionTiny(&record, ppd, key->c_str())) return nullptr;
-  cf::Ref<cf::String> result;
-  if (record.curIndex >= 0 && record.curIndex < static_cast<int32_t>(record.choices.size()) &&
-      record.choices[static_cast<size_t>(record.curIndex)].key[0] != '\0')
-    result = makeKey(record.choices[static_cast<size_t>(record.curIndex)].key);
-  ClearPPDUIOptionTiny(&record);
-  return result;
+  // The current choice as the small option record gives it (the marked choice, exactly or by
+  // prefix, else the default), without building the record.
+  ppd_option_t* o = ppdFindOption(ppd, key->c_str());
+  if (!o || o->num_choices < 1 || !o->keyword[0] || !o->text[0]) return nullptr;
+  int n = o->num_choices < 32767 ? o->num_choices : 32767;
+  const ppd_choice_t* marked = ppdFindMarkedChoice(ppd, o->keyword);
+  int exact = -1, prefix = -1, def = -1;
+  for (int i = 0; i < n; ++i) {
+    const char* choice = o->choices[i].choice;
+    if (!std::strcmp(choice, o->defchoice)) def = i;
+    if (!marked) continue;
+    if (!std::strcmp(marked->choice, choice))
+      exact = i;
+    else if (std::strncmp(marked->choice, choice, std::strlen(choice)) == 0)
+      prefix = i;
+  }
+  int cur = exact >= 0 ? exact : prefix >= 0 ? prefix : (def < 0 ? 0 : def);
+  std::string_view keyword(o->choices[cur].choice, strnlen(o->choices[cur].choice, 41));
+  return keyword.empty() ? nullptr : makeKey(keyword);
 }

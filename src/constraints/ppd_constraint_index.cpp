@@ -32,14 +32,14 @@ int32_t PPDConstraintIndex::internChoice(int32_t option, std::string_view choice
 }
 
 int32_t PPDConstraintIndex::findOption(std::string_view keyword) const {
-  auto it = optionIds_.find(std::string(keyword));
+  auto it = optionIds_.find(keyword);
   return it == optionIds_.end() ? -1 : it->second;
 }
 
 int32_t PPDConstraintIndex::findChoice(int32_t option, std::string_view choice) const {
   if (option < 0 || option >= optionCount() || choice.empty()) return -1;
   const Option& o = options_[static_cast<size_t>(option)];
-  auto it = o.choiceIds.find(std::string(choice));
+  auto it = o.choiceIds.find(choice);
   return it == o.choiceIds.end() ? -1 : it->second;
 }
 

@@ -18,6 +18,14 @@
 #include "constraints/ppd_constraints.h"
 
 class PPDConstraintIndex {
+  // Looks keywords up without making a string of them.
+  struct Hash {
+    using is_transparent = void;
+    size_t operator()(std::string_view s) const noexcept { return std::hash<std::string_view>{}(s); }
+  };
+  template <class T>
+  using Map = std::unordered_map<std::string, T, Hash, std::equal_to<>>;
+
  public:
   // choice -1: the side names no choice.
   struct Side {
@@ -53,14 +61,14 @@ class PPDConstraintIndex {
   struct Option {
     std::string keyword;
     std::vector<std::string> choices;
-    std::unordered_map<std::string, int32_t> choiceIds;
+    Map<int32_t> choiceIds;
     std::vector<int32_t> constraints;
   };
   int32_t intern(std::string_view keyword);
   int32_t internChoice(int32_t option, std::string_view choice);
 
   std::vector<Option> options_;
-  std::unordered_map<std::string, int32_t> optionIds_;
+  Map<int32_t> optionIds_;
   std::vector<Constraint> constraints_;
   std::unique_ptr<PPDCstRow[]> rows_;
 };

@@ -44,6 +44,7 @@ class PPDPass {
     values_.resize(n);
     controls_.assign(n, nullptr);
     items_.resize(n);
+    live_.resize(n);
     mapControls();
     reason_.source = ConstraintReason::Source::PPDConstraint;
   }
@@ -154,8 +155,17 @@ class PPDPass {
     return o->defchoice;
   }
 
-  // The option's value now: the control showing it, else the ticket, else the PPD.
+  // The option's value now: the control showing it, else the ticket, else the PPD. Read again
+  // only after the pass wrote something.
   Value liveValue(int32_t option) {
+    auto& [epoch, cached] = live_[static_cast<size_t>(option)];
+    if (epoch == epoch_ + 1) return cached;
+    cached = readLive(option);
+    epoch = epoch_ + 1;
+    return cached;
+  }
+
+  Value readLive(int32_t option) {
     Value v;
     const std::string& keyword = ix_.keyword(option);
     cf::Ref<cf::String> key = cf::str(keyword);
@@ -244,6 +254,7 @@ class PPDPass {
             (void)cst_detail::selectFirstEnabled(table_, control);
           }
           PDECustomSetJobTicketWithArgument(control, session_);
+          ++epoch_;
           if (changed_) *changed_ = true;
           if (!checkBox) vDisableBody(control);
         } else if (!checkBox) {
@@ -269,6 +280,7 @@ class PPDPass {
       if (n != 0) continue;
       (void)ppdMarkOption(ppd_, keyword.c_str(), choice);
       (void)PDECustomSetJobTicketPPDDict(session_, cf::str(keyword).get(), cf::str(choice).get());
+      ++epoch_;
       cst_detail::noteTicketChanged(table_, keyword, choice);
       return;
     }
@@ -286,6 +298,8 @@ class PPDPass {
   std::vector<Value> values_;
   std::vector<PDEControlData*> controls_;
   std::vector<Items> items_;
+  std::vector<std::pair<uint64_t, Value>> live_;  // (epoch + 1, value)
+  uint64_t epoch_ = 0;                            // writes so far
   ConstraintReason reason_;
   bool assumeHolds_ = false;
 };

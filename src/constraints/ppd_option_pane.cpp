@@ -1,5 +1,6 @@
 #include "constraints/ppd_option_pane.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "constraints/constraint_actions.h"
@@ -57,13 +58,19 @@ int32_t CstRunFullUpdate(const ConstraintPaneRefs& pane, ZTSession* session, boo
   return result;
 }
 
-std::unique_ptr<PPDOptionPane> PPDOptionPane::create(ZTSession* session) {
+std::unique_ptr<PPDOptionPane> PPDOptionPane::create(ZTSession* session, const std::vector<std::string>* only) {
   ppd_file_t* ppd = nullptr;
   if (!session || !session->Context || GetPPDReference(session, &ppd) != 0 || !ppd) return nullptr;
   std::unique_ptr<PPDOptionPane> pane(new PPDOptionPane);
   pane->session_ = session;
   pane->ppd_ = ppd;
   for (int g = 0; g < ppd->num_groups; ++g) addOptions(&ppd->groups[g], pane->keywords_);
+  if (only)
+    pane->keywords_.erase(std::remove_if(pane->keywords_.begin(), pane->keywords_.end(),
+                                         [&](const std::string& k) {
+                                           return std::find(only->begin(), only->end(), k) == only->end();
+                                         }),
+                          pane->keywords_.end());
   size_t n = pane->keywords_.size();
   pane->view_ = cf::make<ui::View>(ui::Rect{0, 0, 400, 30.0 * static_cast<double>(n + 1)});
   std::vector<CTLDefinition> defs;

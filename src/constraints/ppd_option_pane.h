@@ -42,7 +42,8 @@ class PPDOptionPane {
  public:
   // Every option of the session's PPD (installable options too, PageRegion not), in PPD order. The session's
   // constraint list is initialised when it is not yet. Null without a PPD.
-  static std::unique_ptr<PPDOptionPane> create(ZTSession* session);
+  // With only, just those options (in PPD order), as a bundle's pane shows a few.
+  static std::unique_ptr<PPDOptionPane> create(ZTSession* session, const std::vector<std::string>* only = nullptr);
   ~PPDOptionPane();
 
   ConstraintPaneRefs refs();
