@@ -125,8 +125,16 @@ void CupsResolve(benchmark::State& state, std::string which) {
 class Collector : public benchmark::ConsoleReporter {
  public:
   void ReportRuns(const std::vector<Run>& runs) override {
-    for (const auto& r : runs)
-      if (!r.error_occurred) gTimes[r.benchmark_name()] = r.GetAdjustedRealTime();
+    // With repetitions the median stands for the benchmark.
+    for (const auto& r : runs) {
+      if (r.error_occurred) continue;
+      std::string name = r.benchmark_name();
+      if (r.run_type == Run::RT_Aggregate) {
+        if (r.aggregate_name != "median") continue;
+        name = r.run_name.str();
+      }
+      gTimes[name] = r.GetAdjustedRealTime();
+    }
     ConsoleReporter::ReportRuns(runs);
   }
 };
@@ -153,7 +161,7 @@ int main(int argc, char** argv) {
     std::string w = which;
     auto ours = gTimes.find("pane_update/" + w), peer = gTimes.find("cupsResolveConflicts/" + w);
     if (ours == gTimes.end() || peer == gTimes.end()) {
-      std::printf("%-12s skipped (openprinting-ppds is not installed)\n", which);
+      std::printf("%-12s not measured (filtered out, or openprinting-ppds is not installed)\n", which);
       continue;
     }
     std::printf("%-12s %16.1f %24.1f %8.2f\n", which, ours->second, peer->second,

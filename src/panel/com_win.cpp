@@ -9,6 +9,7 @@
 #include "cf/copy.h"
 #include "cf/number.h"
 #include "constraints/constraint_actions.h"
+#include "constraints/constraint_explain.h"
 #include "constraints/cst_condition.h"
 #include "constraints/key_table.h"
 #include "constraints/ppd_constraints.h"
@@ -108,6 +109,7 @@ bool listHolds(const UniChar* list, uint64_t count, unsigned c) {
 
 ZTComWin::~ZTComWin() {
   // An owner that never called terminate still must not leak the table.
+  CstExplanationsClear(mCTLtableRef);
   CTblRelease(&mCTLtableRef);
 }
 
@@ -158,7 +160,8 @@ CTbl* ZTComWin::InitControls(const CTLDefinition* definitions, const KEYTABLE_UI
   if (definitions)
     while (definitions[count].id != 0 && count < INT16_MAX) ++count;
   if (count > 0) {
-    CTblRelease(&mCTLtableRef);
+    CstExplanationsClear(mCTLtableRef);
+  CTblRelease(&mCTLtableRef);
     CTblCreate(&mCTLtableRef, definitions, static_cast<int16_t>(count), mPPD, DialogDictOfPlist(), mZTSession);
   }
   if (!mCTLtableRef) return nullptr;
@@ -186,6 +189,7 @@ void ZTComWin::terminate() {
   mHintInfo.helpStatic = nullptr;
   mMyDialogDict = nullptr;
   mCstTableSOLID = nullptr;
+  CstExplanationsClear(mCTLtableRef);
   CTblRelease(&mCTLtableRef);
   if (mObject) mObject->CMTerminate();
 }
@@ -210,6 +214,8 @@ void ZTComWin::actEvent(ui::View* sender, bool* outDoUpdate) {
 
 int32_t ZTComWin::UIUpdate(bool clearHint, bool cst) {
   if (mObject) mObject->CMPreUIUpdate();
+  // Why controls are greyed out or changed is kept for this update only.
+  CstExplanationsClear(mCTLtableRef);
   bool runListRules = true;
   bool runPPDRules = true;
   int32_t result = 0;
