@@ -1,4 +1,5 @@
-// The .strings reader on arbitrary bytes: it must answer a table or a status, nothing else.
+// The .strings reader on arbitrary bytes, in text or property-list form: it answers a table and a
+// status; a failure names the place and keeps only whole entries, each found again by its key.
 #include <cstdint>
 #include <cstdlib>
 
@@ -6,8 +7,8 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   rt::StringsTable t;
-  rt::Error e = rt::StringsTable::parse({data, size}, t);
-  if (e && t.size() != 0) std::abort();  // a failed parse leaves no half table
+  rt::Error e = rt::StringsTable::parse({data, size}, t, "f.strings");
+  if (e && e.message.rfind("f.strings:", 0) != 0) std::abort();
   for (const auto& [k, v] : t.entries())
     if (t.lookup(k) != v) std::abort();
   return 0;

@@ -8,6 +8,7 @@
 #include <filesystem>
 
 #include "cf/plist.h"
+#include "sys/system.h"
 
 namespace rt {
 namespace {
@@ -189,11 +190,9 @@ Error Bundle::stringsTable(std::string_view table, const StringsTable** out) con
   *out = nullptr;
   std::string name = table.empty() ? std::string("Localizable") : std::string(table);
   std::lock_guard lock(mu_);
-  if (auto it = tables_.find(name); it != tables_.end()) {
-    *out = it->second.get();
-    return {};
-  }
+  if (auto it = tables_.find(name); it != tables_.end()) *out = it->second.get();
   if (auto it = tableErrors_.find(name); it != tableErrors_.end()) return it->second;
+  if (*out) return {};
   std::string p = pathForResource(name, "strings");
   Error e;
   auto t = std::make_unique<StringsTable>();
@@ -201,6 +200,14 @@ Error Bundle::stringsTable(std::string_view table, const StringsTable** out) con
     e = Error::make(kNotFound, path_ + ": no string table '" + name + "'");
   else
     e = StringsTable::readFile(p, *t);
+  if (e.status == kMalformed) {
+    // What parsed before the error still serves; the error is logged once, with file and line.
+    sys::log("%s", e.message.c_str());
+    tableErrors_[name] = e;
+    *out = t.get();
+    tables_[name] = std::move(t);
+    return e;
+  }
   if (e) {
     tableErrors_[name] = e;
     return e;
@@ -213,7 +220,8 @@ Error Bundle::stringsTable(std::string_view table, const StringsTable** out) con
 cf::Ref<cf::String> Bundle::localizedString(std::string_view key, std::string_view value,
                                             std::string_view table) const {
   const StringsTable* t = nullptr;
-  if (!stringsTable(table, &t) && t)
+  (void)stringsTable(table, &t);  // a malformed table still answers what it holds
+  if (t)
     if (const std::string* v = t->find(key)) return cf::String::create(*v);
   return cf::String::create(value.empty() ? key : value);
 }

@@ -70,7 +70,8 @@ class Bundle final : public cf::Object {
   std::string pathForResource(std::string_view name, std::string_view extension = {}) const;
 
   // The string table named (without ".strings"); the error tells a missing table from a
-  // malformed one. Tables are read once and kept.
+  // malformed one; a malformed table is logged once and *out still gives the entries before the
+  // error. Tables are read once and kept.
   [[nodiscard]] Error stringsTable(std::string_view table, const StringsTable** out) const;
   // The localised string for the key in the table (default "Localizable"); when the table or
   // the entry is missing, value if it is not empty, else the key itself.

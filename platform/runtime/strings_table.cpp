@@ -30,16 +30,17 @@ void appendUTF8(std::string& s, char32_t c) {
 
 bool isSurrogate(char32_t c) { return c >= 0xD800 && c <= 0xDFFF; }
 
-// The file's text as code points; false for invalid UTF-8 or UTF-16.
+// The file's text as code points; false for invalid UTF-8 or UTF-16, with out holding the text
+// before the first invalid sequence.
 bool decode(std::span<const uint8_t> b, std::u32string& out) {
   out.clear();
   if (b.size() >= 2 && ((b[0] == 0xFF && b[1] == 0xFE) || (b[0] == 0xFE && b[1] == 0xFF))) {
     const bool le = b[0] == 0xFF;
-    if (b.size() % 2) return false;
-    for (size_t i = 2; i < b.size(); i += 2) {
+    const size_t end = b.size() - b.size() % 2;  // an odd last byte is invalid
+    for (size_t i = 2; i < end; i += 2) {
       char32_t u = le ? (b[i] | (b[i + 1] << 8)) : ((b[i] << 8) | b[i + 1]);
       if (u >= 0xD800 && u <= 0xDBFF) {
-        if (i + 3 >= b.size()) return false;
+        if (i + 3 >= end) return false;
         char32_t l = le ? (b[i + 2] | (b[i + 3] << 8)) : ((b[i + 2] << 8) | b[i + 3]);
         if (l < 0xDC00 || l > 0xDFFF) return false;
         out += char32_t(0x10000 + ((u - 0xD800) << 10) + (l - 0xDC00));
@@ -50,7 +51,7 @@ bool decode(std::span<const uint8_t> b, std::u32string& out) {
         out += u;
       }
     }
-    return true;
+    return end == b.size();
   }
   size_t i = 0;
   if (b.size() >= 3 && b[0] == 0xEF && b[1] == 0xBB && b[2] == 0xBF) i = 3;
@@ -76,6 +77,7 @@ class Parser {
  public:
   Parser(const std::u32string& t, std::string_view path) : t_(t), path_(path) {}
 
+  // Entries before an error stay in out.
   Error run(std::map<std::string, std::string, std::less<>>& out) {
     for (;;) {
       if (Error e = skipSpace()) return e;
@@ -102,11 +104,16 @@ class Parser {
  private:
   char32_t peek() const { return pos_ < t_.size() ? t_[pos_] : 0; }
 
-  Error fail(std::string what) const {
+  Error fail(std::string what) const { return failAt(t_, pos_, path_, what); }
+
+ public:
+  static Error failAt(const std::u32string& t, size_t pos, std::string_view path, std::string_view what) {
     size_t line = 1;
-    for (size_t i = 0; i < pos_ && i < t_.size(); ++i) line += t_[i] == U'\n';
-    return Error::make(kMalformed, std::string(path_) + ":" + std::to_string(line) + ": " + what);
+    for (size_t i = 0; i < pos && i < t.size(); ++i) line += t[i] == U'\n';
+    return Error::make(kMalformed, std::string(path) + ":" + std::to_string(line) + ": " + std::string(what));
   }
+
+ private:
 
   Error skipSpace() {
     for (;;) {
@@ -226,7 +233,9 @@ Error StringsTable::parse(std::span<const uint8_t> bytes, StringsTable& out,
   // A table may also be a property-list dictionary of strings.
   std::string_view head(reinterpret_cast<const char*>(bytes.data()), std::min<size_t>(bytes.size(), 6));
   if (head.starts_with("<?xml") || head.starts_with("bplist")) {
-    auto* dict = cf::dyn<cf::Dictionary>(cf::plist::parse(bytes).get());
+    // The parse result is held for as long as the dictionary is walked.
+    cf::Ref<cf::Object> root = cf::plist::parse(bytes);
+    auto* dict = cf::dyn<cf::Dictionary>(root.get());
     if (!dict) return Error::make(kMalformed, std::string(path) + ": not a property-list dictionary");
     std::map<std::string, std::string, std::less<>> entries;
     for (const auto& [k, v] : dict->entries()) {
@@ -237,13 +246,16 @@ Error StringsTable::parse(std::span<const uint8_t> bytes, StringsTable& out,
     out.entries_ = std::move(entries);
     return {};
   }
+  // Text up to the first invalid sequence still gives its entries; so does text before a
+  // syntax error.
   std::u32string text;
-  if (!decode(bytes, text))
-    return Error::make(kMalformed, std::string(path) + ": not UTF-8 or UTF-16 text");
-  std::map<std::string, std::string, std::less<>> entries;
-  if (Error e = Parser(text, path).run(entries)) return e;
-  out.entries_ = std::move(entries);
-  return {};
+  const bool decoded = decode(bytes, text);
+  Error e = Parser(text, path).run(out.entries_);
+  if (!decoded) {
+    // An entry cut short by the bad sequence is not an entry.
+    return Parser::failAt(text, text.size(), path, "not UTF-8 or UTF-16 text");
+  }
+  return e;
 }
 
 Error StringsTable::readFile(const std::string& path, StringsTable& out) {

@@ -20,7 +20,8 @@ namespace rt {
 
 class StringsTable {
  public:
-  // Parses the bytes; on failure the table is left empty and the error names the path and line.
+  // Parses the bytes; on failure the table keeps the entries before the error (none for a
+  // property list) and the error names the path and line.
   [[nodiscard]] static Error parse(std::span<const uint8_t> bytes, StringsTable& out,
                                    std::string_view pathForMessages = "<data>");
   [[nodiscard]] static Error readFile(const std::string& path, StringsTable& out);

@@ -1,6 +1,7 @@
 #include "ui/render.h"
 
 #include <cmath>
+#include <vector>
 
 #include "sys/system.h"
 #include "ui/button.h"
@@ -96,13 +97,21 @@ double Painter::textWidth(const std::string& s, const Font& f) const {
   return e.x_advance;
 }
 
-// Drops whole UTF-8 characters from the end.
-static void dropLast(std::string& s) {
-  while (!s.empty()) {
-    unsigned char c = static_cast<unsigned char>(s.back());
-    s.pop_back();
-    if ((c & 0xC0) != 0x80) break;
+// The longest run of whole characters that fits with "…" after it, found by binary search over
+// the character boundaries: a long label costs a few measurements, not one per character.
+std::string Painter::fittedText(const std::string& s, double width, const Font& f) const {
+  if (textWidth(s, f) <= width) return s;
+  static const std::string kEllipsis = "\u2026";
+  std::vector<size_t> ends;  // byte offset after each character
+  for (size_t i = 1; i <= s.size(); ++i)
+    if (i == s.size() || (static_cast<unsigned char>(s[i]) & 0xC0) != 0x80) ends.push_back(i);
+  size_t lo = 0, hi = ends.size();  // lo characters fit; more than hi do not
+  while (lo < hi) {
+    size_t mid = lo + (hi - lo + 1) / 2;
+    if (textWidth(s.substr(0, ends[mid - 1]) + kEllipsis, f) <= width) lo = mid;
+    else hi = mid - 1;
   }
+  return (lo ? s.substr(0, ends[lo - 1]) : std::string()) + kEllipsis;
 }
 
 void Painter::drawText(const std::string& utf8, Rect r, const Font& f, Color c, TextAlignment a) {
@@ -110,12 +119,8 @@ void Painter::drawText(const std::string& utf8, Rect r, const Font& f, Color c, 
   std::string s = utf8;
   for (char& ch : s)
     if (ch == '\n' || ch == '\r' || ch == '\t') ch = ' ';
+  s = fittedText(s, r.width, f);
   double w = textWidth(s, f);
-  if (w > r.width) {
-    while (!s.empty() && textWidth(s + "\u2026", f) > r.width) dropLast(s);
-    s += "\u2026";
-    w = textWidth(s, f);
-  }
   selectFont(cr_, f);
   cairo_font_extents_t fe;
   cairo_font_extents(cr_, &fe);

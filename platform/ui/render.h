@@ -34,6 +34,9 @@ class Painter {
   void drawText(const std::string& utf8, Rect r, const Font& f, Color c,
                 TextAlignment a = TextAlignment::Left);
   double textWidth(const std::string& utf8, const Font& f) const;
+  // The text as drawText shows it in the width: whole, or the most whole characters that fit
+  // followed by "…".
+  std::string fittedText(const std::string& utf8, double width, const Font& f) const;
   void drawImage(const gfx::Image& image, Rect r, double opacity = 1);
 
   // Disabled drawing: text and outlines come out grey.

@@ -5,7 +5,7 @@
 
 #include "constraints/constraint_explain.h"
 #include "constraints/constraint_helpers.h"
-#include "constraints/key_table.h"
+#include "base/key_table.h"
 #include "controls/control_table.h"
 #include "controls/control_values.h"
 #include "ui/popup_button.h"

@@ -2,7 +2,7 @@
 
 #include "constraints/constraint_explain.h"
 #include "constraints/cst_condition.h"
-#include "constraints/key_table.h"
+#include "base/key_table.h"
 #include "controls/control_table.h"
 #include "controls/control_values.h"
 #include "store/ticket.h"

@@ -2,12 +2,13 @@
 #include <cstring>
 #include <string>
 
+#include "base/key_table.h"
 #include "constraints/constraint_actions.h"
 #include "constraints/cst_condition.h"
 #include "constraints/cst_table.h"
 #include "constraints/constraint_explain.h"
 #include "constraints/constraint_helpers.h"
-#include "constraints/key_table.h"
+#include "base/key_table.h"
 #include "controls/control_table.h"
 #include "controls/control_values.h"
 #include "core/alerts.h"

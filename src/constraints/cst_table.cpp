@@ -7,8 +7,8 @@
 #include "cf/array.h"
 #include "cf/dictionary.h"
 #include "cf/number.h"
-#include "diag/cf_helpers.h"
 #include "core/core_context.h"
+#include "diag/cf_helpers.h"
 #include "ppd/ppd_lookup.h"
 #include "printcore/cups_ppd.h"
 

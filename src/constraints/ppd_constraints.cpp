@@ -7,8 +7,9 @@
 #include <string>
 #include <vector>
 
+#include "base/key_table.h"
 #include "constraints/constraint_actions.h"
-#include "constraints/key_table.h"
+#include "base/key_table.h"
 #include "constraints/ppd_constraint_index.h"
 #include "controls/control_table.h"
 #include "controls/control_values.h"

@@ -6,11 +6,12 @@
 #include <string>
 #include <vector>
 
+#include "base/key_table.h"
 #include "constraints/constraint_actions.h"
 #include "constraints/constraint_explain.h"
 #include "constraints/constraint_helpers.h"
 #include "constraints/cst_condition.h"
-#include "constraints/key_table.h"
+#include "base/key_table.h"
 #include "constraints/ppd_constraint_index.h"
 #include "constraints/ppd_constraints.h"
 #include "controls/control_table.h"

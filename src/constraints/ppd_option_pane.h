@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "constraints/help_control_info.h"
-#include "constraints/key_table.h"
+#include "base/key_table.h"
 #include "constraints/ppd_constraints.h"
 #include "controls/control_table.h"
 

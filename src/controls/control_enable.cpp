@@ -5,12 +5,12 @@
 #include <vector>
 
 #include "cf/locale.h"
-#include "constraints/key_table.h"
+#include "base/key_table.h"
 #include "controls/control_helpers.h"
 #include "controls/control_table.h"
 #include "controls/control_values.h"
 #include "graphics/image.h"
-#include "ppd/ppd_menus.h"
+#include "controls/ppd_menus.h"
 #include "ui/notification_center.h"  // text_field.h and table_view.h use its Notification
 #include "ui/button.h"
 #include "ui/group_box.h"

@@ -161,6 +161,10 @@ class ZTPlugin : public ui::Responder, public pc::PDEPanel {
   std::vector<cf::Ref<cf::Object>> nibObjects_;
   bool terminated_ = false;
   bool observing_ = false;
+
+ protected:
+  // Releasing the panel ends it while the bundle's subclass (its hooks, its panes) still lives.
+  void dealloc() noexcept override;
 };
 
 // Registers ZTPlugin (abstract) under its framework class name.

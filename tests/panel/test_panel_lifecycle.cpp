@@ -7,16 +7,19 @@
 #include <string>
 #include <vector>
 
+#include "../core/frame_fixture.h"
 #include "cf/array.h"
 #include "cf/dictionary.h"
 #include "cf/string.h"
 #include "controls/control_kind.h"
 #include "controls/control_table.h"
 #include "panel/com_win.h"
-#include "panel/panel.h"
 #include "panel/pane_view.h"
-#include "../core/frame_fixture.h"
+#include "panel/panel.h"
 #include "ppd/ppd_writers.h"
+#include "store/preferences.h"
+#include "store/ticket.h"
+#include "cf/plist.h"
 #include "preview/core_pde.h"
 #include "printcore/page_format.h"
 #include "printcore/pm.h"
@@ -24,9 +27,9 @@
 #include "runtime/class_registry.h"
 #include "runtime/ui_classes.h"
 #include "ui/application.h"
-#include "ui/scripted_input.h"
 #include "ui/popup_button.h"
 #include "ui/run_loop.h"
+#include "ui/scripted_input.h"
 
 namespace {
 
@@ -78,6 +81,16 @@ class TestPanel : public zt::ZTPlugin {
     return cleanAnswer;
   }
   bool CMUpdateDestinationSheet() override { return ++destinationHidden, true; }
+  // Outlives the panel: where its ending hooks note that they ran.
+  std::vector<std::string>* ends = nullptr;
+  bool CMTerminate() override {
+    if (ends) ends->push_back("CMTerminate");
+    return true;
+  }
+  bool CMReleasePluginOutlet() override {
+    if (ends) ends->push_back("CMReleasePluginOutlet " + std::to_string(pane->updates > 0));
+    return true;
+  }
 };
 
 class PanelLifecycle : public zttest::FrameTest {
@@ -103,11 +116,13 @@ class PanelLifecycle : public zttest::FrameTest {
     dialog_.reset();
     FrameTest::TearDown();
   }
-  void make(std::optional<bool> clean = std::nullopt) {
+  void make(std::optional<bool> clean = std::nullopt,
+            const std::string& coreClass = rt::frameworkClassName(zt::CorePDE::kPlainClassName)) {
     panel_ = cf::make<TestPanel>();
     panel_->cleanAnswer = clean;
-    cf::Ref<cf::String> core = cf::String::create(rt::frameworkClassName(zt::CorePDE::kPlainClassName));
+    cf::Ref<cf::String> core = cf::String::create(coreClass);
     panel_->initWithCallback(dialog_->callback(), bundle_.get(), core.get());
+    if (!panel_->corePaneObject()) return;
     ASSERT_EQ(panel_->SpGetMainPane(), panel_->pane.get());
     ASSERT_TRUE(panel_->panelView());
   }
@@ -209,6 +224,44 @@ TEST_F(PanelLifecycle, AnUnsupportedPaperShowsTheAlertOnceAndRefusesPrinting) {
   EXPECT_FALSE(panel_->shouldPrint());
   EXPECT_TRUE(script().empty());  // the one alert took the answer
   EXPECT_EQ(setting(kZTShouldPrintAllPDEKey), "False");
+}
+
+// The host only releases the panel: its whole end runs, the bundle's hooks included, while the
+// bundle's object and the panes it keeps as members still live.
+TEST_F(PanelLifecycle, ReleasingThePanelEndsItWhileTheBundleObjectLives) {
+  ASSERT_NO_FATAL_FAILURE(make());
+  std::vector<std::string> ends;
+  panel_->ends = &ends;
+  panel_->pane->updates = 1;
+  panel_ = nullptr;
+  EXPECT_EQ(ends, (std::vector<std::string>{"CMTerminate", "CMReleasePluginOutlet 1"}));
+}
+
+TEST_F(PanelLifecycle, WithoutACorePaneObjectPrintingIsRefused) {
+  ASSERT_NO_FATAL_FAILURE(make(std::nullopt, "NoSuchCorePaneClass"));
+  ASSERT_FALSE(panel_->corePaneObject());
+  EXPECT_FALSE(panel_->shouldPrint());
+}
+
+// Ending the panel drops the cached convert dictionary; the one stored in the user preference
+// file stays.
+TEST_F(PanelLifecycle, EndingKeepsTheStoredConvertDictionary) {
+  ASSERT_NO_FATAL_FAILURE(make());
+  ZTSession* session = panel_->SpZTSession();
+  cf::Ref<cf::MutableDictionary> prefs = CreateUserPListDictionaryArgument(session);
+  ASSERT_TRUE(prefs);
+  prefs->set("MIBCustom", cf::Dictionary::create({{"ZTInputSlot", cf::str("Tray2")}}));
+  ASSERT_TRUE(WriteUserPlistDictionaryArgument(session, prefs.get()));
+  const std::string path =
+      CreateUserPListPathString(PDECoreGetPPDProductNameArgument(session), PDECoreGetPrintQueueNameArgument(session))
+          ->utf8();
+  ASSERT_TRUE(CreateJobTicketConvertDictionary(session));
+  panel_->terminate();
+  EXPECT_FALSE(session->Context && session->Context->mConvertDictionary);
+  cf::Ref<cf::Object> file = cf::plist::readFile(path);
+  auto* root = cf::dyn<cf::Dictionary>(file.get());
+  ASSERT_TRUE(root);
+  EXPECT_TRUE(root->get("MIBCustom"));
 }
 
 }  // namespace

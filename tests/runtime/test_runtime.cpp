@@ -7,6 +7,7 @@
 #include "runtime/class_registry.h"
 #include "runtime/strings_table.h"
 #include "runtime/ui_description.h"
+#include "sys/system.h"
 
 namespace {
 
@@ -205,10 +206,17 @@ TEST_F(Runtime, StringsTables) {
   EXPECT_EQ(bundle->localizedString("HINT_999", {}, "NoSuchTable")->utf8(), "HINT_999");
   const rt::StringsTable* t;
   EXPECT_EQ(bundle->stringsTable("NoSuchTable", &t).status, rt::kNotFound);
+  // A broken table logs one line with file and line, once, and keeps what parsed before.
+  std::vector<std::string> logged;
+  sys::setLogSink([&](const std::string& l) { logged.push_back(l); });
   rt::Error broken = bundle->stringsTable("Broken", &t);
   EXPECT_EQ(broken.status, rt::kMalformed);
   EXPECT_NE(broken.message.find("Broken.strings:3"), std::string::npos) << broken.message;
-  EXPECT_EQ(bundle->localizedString("Good", {}, "Broken")->utf8(), "Good");  // all or nothing
+  EXPECT_EQ(bundle->localizedString("Good", {}, "Broken")->utf8(), "fine");
+  EXPECT_EQ(bundle->localizedString("Next", {}, "Broken")->utf8(), "Next");
+  sys::setLogSink({});
+  ASSERT_EQ(logged.size(), 1u);
+  EXPECT_NE(logged[0].find("Broken.strings:3"), std::string::npos) << logged[0];
 
   // UTF-16 with either byte order, including a pair written as two \U escapes.
   std::u16string text = u"/* c */ \"Cl\u00e9\" = \"\u65e5\u672c \\UD83D\\UDE00\";";
@@ -224,22 +232,46 @@ TEST_F(Runtime, StringsTables) {
     EXPECT_EQ(tab.lookup("Cl\u00e9"), "\u65e5\u672c \U0001F600");
   }
 
+  // A table in property-list form.
+  const std::string plistTable =
+      "<?xml version=\"1.0\" encoding=\"UTF-8\"?><plist version=\"1.0\"><dict>"
+      "<key>HINT_001</key><string>Staple needs the finisher.</string><key>Other</key><string>x</string>"
+      "</dict></plist>";
+  {
+    rt::StringsTable tab;
+    rt::Error e = rt::StringsTable::parse(bytesOf(plistTable), tab, "x.strings");
+    ASSERT_TRUE(e.ok()) << e.message;
+    EXPECT_EQ(tab.size(), 2u);
+    EXPECT_EQ(tab.lookup("HINT_001"), "Staple needs the finisher.");
+  }
+
+  // Each fault is reported at its line, and the entry before it stays.
+  auto utf16le = [](std::u16string_view t) {
+    std::string b = "\xFF\xFE";
+    for (char16_t u : t) b += std::string{char(u & 0xFF), char(u >> 8)};
+    return b;
+  };
+  const std::string good = "\"ok\" = \"yes\";\n";
   struct Bad {
     const char* what;
     std::string bytes;
-  } bad[] = {{"unterminated string", "\"a\" = \"b"},
-             {"missing semicolon", "\"a\" = \"b\" \"c\" = \"d\";"},
-             {"unterminated comment", "/* \"a\" = \"b\";"},
-             {"invalid UTF-8", "\"a\" = \"\xC3\x28\";"},
-             {"odd UTF-16", std::string("\xFF\xFE\x22\x00\x61", 5)},
-             {"lone surrogate escape", "\"a\" = \"\\UD83D\";"},
-             {"bad escape digits", "\"a\" = \"\\U12G4\";"},
-             {"stray character", "\"a\" = \"b\"; ="}};
+  } bad[] = {{"unterminated string", good + "\"a\" = \"b"},
+             {"missing semicolon", good + "\"a\" = \"b\" \"c\" = \"d\";"},
+             {"unterminated comment", good + "/* \"a\" = \"b\";"},
+             {"invalid UTF-8", good + "\"a\" = \"\xC3\x28\";"},
+             {"truncated UTF-8", good + "\"a\" = \"\xE6\x97"},
+             {"odd UTF-16", utf16le(u"\"ok\" = \"yes\";\n\"a\"") + "x"},
+             {"lone UTF-16 surrogate", utf16le(u"\"ok\" = \"yes\";\n\"a\" = \"\xD83D\";")},
+             {"lone surrogate escape", good + "\"a\" = \"\\UD83D\";"},
+             {"bad escape digits", good + "\"a\" = \"\\U12G4\";"},
+             {"stray character", good + "= \"a\" = \"b\";"}};
   for (const auto& c : bad) {
     rt::StringsTable tab;
     rt::Error e = rt::StringsTable::parse(bytesOf(c.bytes), tab, "x.strings");
     EXPECT_EQ(e.status, rt::kMalformed) << c.what;
-    EXPECT_EQ(tab.size(), 0u) << c.what;
+    EXPECT_NE(e.message.find("x.strings:2: "), std::string::npos) << c.what << ": " << e.message;
+    EXPECT_EQ(tab.lookup("ok"), "yes") << c.what;
+    EXPECT_EQ(tab.find("a"), nullptr) << c.what;
   }
 }
 

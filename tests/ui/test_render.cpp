@@ -123,6 +123,37 @@ TEST_F(UiTest, RenderViewAndLongTitlesDoNotSpill) {
   EXPECT_FALSE(renderView(cf::make<View>(Rect{0, 0, 0, 0}).get()));
 }
 
+// Long text keeps the most whole characters that fit before the ellipsis.
+TEST_F(UiTest, LongTextIsCutAtTheLastCharacterThatFits) {
+  auto ctx = gfx::BitmapContext::create(4, 4);
+  Painter p(ctx->cairo());
+  const Font font = Font::systemFont(13);
+  struct Case {
+    const char* what;
+    std::string text;
+    double width;
+  } cases[] = {{"latin", std::string(5000, 'W') + "end", 120},
+               {"multi-byte", [] { std::string s; for (int i = 0; i < 3000; ++i) s += "\u65e5\u00e9a"; return s; }(), 97},
+               {"narrower than the ellipsis", "Paper Source", 3},
+               {"fits", "A4", 100}};
+  for (const auto& c : cases) {
+    std::string fitted = p.fittedText(c.text, c.width, font);
+    if (p.textWidth(c.text, font) <= c.width) {
+      EXPECT_EQ(fitted, c.text) << c.what;
+      continue;
+    }
+    ASSERT_TRUE(fitted.ends_with("\u2026")) << c.what;
+    std::string kept = fitted.substr(0, fitted.size() - 3);
+    ASSERT_EQ(c.text.compare(0, kept.size(), kept), 0) << c.what;
+    ASSERT_LT(kept.size(), c.text.size()) << c.what;
+    size_t next = kept.size() + 1;
+    while (next < c.text.size() && (static_cast<unsigned char>(c.text[next]) & 0xC0) == 0x80) ++next;
+    EXPECT_TRUE(kept.empty() || p.textWidth(fitted, font) <= c.width) << c.what;
+    EXPECT_GT(p.textWidth(c.text.substr(0, next) + "\u2026", font), c.width) << c.what << ": one more would fit";
+    EXPECT_EQ(cf::String::create(fitted)->utf8(), fitted) << c.what << ": cut inside a character";
+  }
+}
+
 namespace {
 
 // An editing field shows its selection highlighted and, once typing collapses it, a caret; an
