@@ -111,12 +111,15 @@ class ConstraintEngine : public zttest::FrameTest {
   std::unique_ptr<PPDOptionPane> pane_;
 };
 
-// Constraints without a choice, in both orders: every choice but None/Off/False is covered.
+// Constraints without a choice, in both orders: every choice but None/Off/False is covered. The
+// last two are written one way only; libcups reads them both ways.
 const char* const kEmptyChoices =
     "*UIConstraints: *HardDisk None *OutputMethod\n"
     "*UIConstraints: *OutputMethod *HardDisk None\n"
     "*UIConstraints: *StapleSet True *Fold\n"
-    "*UIConstraints: *Fold *StapleSet True\n";
+    "*UIConstraints: *Fold *StapleSet True\n"
+    "*UIConstraints: *ZTMediaColor Blue *Prepunched True\n"
+    "*UIConstraints: *Prepunched *ZTMediaColor Gray\n";
 
 TEST_F(ConstraintEngine, SamplePPDAgreesWithLibcups) {
   openWith(samplePPD(kEmptyChoices));
@@ -141,6 +144,25 @@ TEST_F(ConstraintEngine, AnEmptyChoiceCoversAllButTheNeutralChoices) {
   EXPECT_FALSE(itemEnabled("StapleSet", "True"));
   EXPECT_TRUE(itemEnabled("StapleSet", "False"));
   EXPECT_FALSE(itemEnabled("Fold", "Stitch") && ticket("StapleSet") == "True");
+}
+
+// A control left with no choice outside the conflict: the option the pane does not show gives way
+// in the ticket, so no disabled control keeps a conflicting pair.
+TEST_F(ConstraintEngine, TheOptionOffThePaneGivesWayWhenTheControlCannot) {
+  root_.write("/etc/cups/ppd/Orbita_74K_3.ppd", samplePPD("*UIConstraints: *HardDisk None *ZTDuplex\n"));
+  open("Orbita_74K_3");
+  ASSERT_EQ(GetPPDReference(session(), &ppd_), 0);
+  const std::vector<std::string> only = {"ZTDuplex"};
+  pane_ = PPDOptionPane::create(session(), &only);
+  ASSERT_TRUE(pane_);
+  ASSERT_TRUE(ppdIsMarked(ppd_, "HardDisk", "None"));
+  update();
+  EXPECT_EQ(ticket("HardDisk"), "Installed");
+  EXPECT_EQ(ppdConflicts(ppd_), 0);
+  std::vector<ConstraintExplanation> all = CstExplanationsCopy(pane_->table());
+  EXPECT_TRUE(std::any_of(all.begin(), all.end(), [](const ConstraintExplanation& e) {
+    return e.line() == "changed HardDisk=Installed: PPD constraint *HardDisk None *ZTDuplex";
+  }));
 }
 
 TEST_F(ConstraintEngine, UpdatesExplainWhatTheyDisabledAndChanged) {
