@@ -48,6 +48,7 @@ struct StoredReason {
 };
 
 struct Record {
+  const void* records = nullptr;  // the table's records when recorded: a new table at the same address has others
   std::vector<Stored> entries;
   std::vector<StoredReason> reasons;
   uint64_t reasonVersion = 0;  // of reasons.back()
@@ -56,6 +57,24 @@ struct Record {
 
 std::unordered_map<const CTbl*, Record>& registry() {
   static std::unordered_map<const CTbl*, Record> r;
+  return r;
+}
+
+// The table's record; what was kept for an earlier table at the same address is dropped.
+Record* find(const CTbl* table) {
+  auto it = registry().find(table);
+  if (it == registry().end()) return nullptr;
+  if (it->second.records != table->records.get()) {
+    registry().erase(it);
+    return nullptr;
+  }
+  return &it->second;
+}
+
+Record& get(const CTbl* table) {
+  if (Record* r = find(table)) return *r;
+  Record& r = registry()[table];
+  r.records = table->records.get();
   return r;
 }
 
@@ -72,7 +91,7 @@ uint64_t slot(What what, int32_t id, int32_t item, const std::string& key) {
 void add(const CTbl* table, What what, int32_t id, int32_t item, std::string key, std::string choice) {
   if (!table) table = gTable;
   if (!table || !gCurrent) return;
-  Record& r = registry()[table];
+  Record& r = get(table);
   uint64_t s = slot(what, id, item, key);
   if (r.positions.count(s)) return;
   if (r.reasons.empty() || r.reasonVersion != gVersion) {
@@ -119,9 +138,9 @@ std::string ConstraintExplanation::line() const {
 
 std::vector<ConstraintExplanation> CstExplanationsCopy(const CTbl* table) {
   std::vector<ConstraintExplanation> out;
-  auto it = registry().find(table);
-  if (it == registry().end()) return out;
-  for (const Stored& s : it->second.entries) {
+  const Record* rec = table ? find(table) : nullptr;
+  if (!rec) return out;
+  for (const Stored& s : rec->entries) {
     ConstraintExplanation e;
     e.what = s.what;
     e.controlID = s.controlID;
@@ -130,16 +149,16 @@ std::vector<ConstraintExplanation> CstExplanationsCopy(const CTbl* table) {
     if (s.controlID != 0)
       if (const cf::String* k = PDEControlDataKey(PDEControlDataGetByID(table, s.controlID))) e.key = k->utf8();
     e.choice = s.choice;
-    e.reason = it->second.reasons[s.reason].get();
+    e.reason = rec->reasons[s.reason].get();
     out.push_back(std::move(e));
   }
   return out;
 }
 
 ConstraintReason CstExplainControl(const CTbl* table, int32_t controlID, int32_t item) {
-  auto it = registry().find(table);
-  if (it == registry().end()) return {};
-  const Record& r = it->second;
+  const Record* rec = table ? find(table) : nullptr;
+  if (!rec) return {};
+  const Record& r = *rec;
   // An item disabled for its own reason, else for the whole control's; the control itself: why
   // it is disabled, else why it changed.
   for (auto [what, at] : {std::pair{What::Disabled, item}, std::pair{What::Disabled, 0}, std::pair{What::Changed, 0}}) {
@@ -194,10 +213,11 @@ void noteAnnotated(const CTbl* table, const std::string& text) {
 }
 
 void resetDisabled(const CTbl* table) {
-  auto it = registry().find(table);
-  if (it == registry().end()) return;
-  Record& old = it->second;
+  Record* rec = table ? find(table) : nullptr;
+  if (!rec) return;
+  Record& old = *rec;
   Record kept;
+  kept.records = old.records;
   std::unordered_map<uint32_t, uint32_t> moved;  // old reason -> kept reason
   for (Stored& s : old.entries) {
     if (s.what != What::Changed) continue;
@@ -208,7 +228,7 @@ void resetDisabled(const CTbl* table) {
     kept.entries.push_back(std::move(s));
   }
   kept.reasonVersion = 0;
-  it->second = std::move(kept);
+  old = std::move(kept);
 }
 
 }  // namespace cst_detail
