@@ -31,6 +31,12 @@ int32_t PPDConstraintIndex::internChoice(int32_t option, std::string_view choice
   return it->second;
 }
 
+const cf::String* PPDConstraintIndex::key(int32_t option) const {
+  const Option& o = options_[static_cast<size_t>(option)];
+  if (!o.key) o.key = cf::str(o.keyword);
+  return o.key.get();
+}
+
 int32_t PPDConstraintIndex::findOption(std::string_view keyword) const {
   auto it = optionIds_.find(keyword);
   return it == optionIds_.end() ? -1 : it->second;

@@ -15,6 +15,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "cf/string.h"
 #include "constraints/ppd_constraints.h"
 
 class PPDConstraintIndex {
@@ -43,6 +44,8 @@ class PPDConstraintIndex {
 
   int32_t optionCount() const { return static_cast<int32_t>(options_.size()); }
   const std::string& keyword(int32_t option) const { return options_[static_cast<size_t>(option)].keyword; }
+  // The keyword as a string object, made once.
+  const cf::String* key(int32_t option) const;
   // -1 when no row names the option.
   int32_t findOption(std::string_view keyword) const;
   // The interned choice texts of an option; -1 when no row names the choice.
@@ -63,6 +66,7 @@ class PPDConstraintIndex {
     std::vector<std::string> choices;
     Map<int32_t> choiceIds;
     std::vector<int32_t> constraints;
+    mutable cf::Ref<cf::String> key;
   };
   int32_t intern(std::string_view keyword);
   int32_t internChoice(int32_t option, std::string_view choice);

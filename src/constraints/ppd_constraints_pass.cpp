@@ -46,6 +46,7 @@ class PPDPass {
     controls_.assign(n, nullptr);
     items_.resize(n);
     live_.resize(n);
+    converted_.assign(n, -1);
     mapControls();
     reason_.source = ConstraintReason::Source::PPDConstraint;
   }
@@ -119,20 +120,20 @@ class PPDPass {
     const std::string& keyword = ix_.keyword(option);
     ppd_option_t* o = ppdFindOption(ppd_, keyword.c_str());
     if (!o || o->num_choices < 1) return v;
-    cf::Ref<cf::String> key = cf::str(keyword);
+    const cf::String* key = ix_.key(option);
     cf::String* cached = nullptr;
-    if (cacheHead_ && cacheCount_) vCheckTicketCache(cacheHead_, *cacheCount_, key.get(), &cached);
+    if (cacheHead_ && cacheCount_) vCheckTicketCache(cacheHead_, *cacheCount_, key, &cached);
     cf::Ref<cf::String> read(cached);
     if (!read) {
-      read = cst_detail::ticketValue(session_, key.get());
+      read = cst_detail::ticketValue(session_, key);
       if (!read && keyword == "PageSize") {
         uint8_t owned = 0;
         read = GetPaperNameByStandardTicketArgument(&owned, session_);
       }
-      if (read && cacheHead_ && cacheCount_) (void)vAddTicketCache(cacheHead_, cacheCount_, key.get(), read.get());
+      if (read && cacheHead_ && cacheCount_) (void)vAddTicketCache(cacheHead_, cacheCount_, key, read.get());
     }
     if (read) {
-      setValue(v, option, convertedKeyword(session_, key.get(), read.get(), MyTicketIsConvertedKey(session_, key.get()), true));
+      setValue(v, option, convertedKeyword(session_, key, read.get(), isConverted(option), true));
       return v;
     }
     setValue(v, option, currentPPDChoice(o));
@@ -169,20 +170,27 @@ class PPDPass {
   Value readLive(int32_t option) {
     Value v;
     const std::string& keyword = ix_.keyword(option);
-    cf::Ref<cf::String> key = cf::str(keyword);
-    bool keyConverted = MyTicketIsConvertedKey(session_, key.get());
+    const cf::String* key = ix_.key(option);
+    bool keyConverted = isConverted(option);
     if (PDEControlData* control = controls_[static_cast<size_t>(option)]) {
       cf::Ref<cf::Object> current = PDEControlDataGetPPDValueString(control, false);
-      if (auto* s = cf::dyn<cf::String>(current.get())) setValue(v, option, convertedKeyword(session_, key.get(), s, keyConverted));
+      if (auto* s = cf::dyn<cf::String>(current.get())) setValue(v, option, convertedKeyword(session_, key, s, keyConverted));
       return v;
     }
     ppd_option_t* o = ppdFindOption(ppd_, keyword.c_str());
     if (!o || o->num_choices < 1) return v;
-    if (cf::Ref<cf::String> t = cst_detail::ticketValue(session_, key.get()))
-      setValue(v, option, convertedKeyword(session_, key.get(), t.get(), keyConverted, true));
+    if (cf::Ref<cf::String> t = cst_detail::ticketValue(session_, key))
+      setValue(v, option, convertedKeyword(session_, key, t.get(), keyConverted, true));
     else
       setValue(v, option, currentPPDChoice(o));
     return v;
+  }
+
+  // Whether the option's values go through the convert dictionary; asked once per pass.
+  bool isConverted(int32_t option) {
+    int8_t& c = converted_[static_cast<size_t>(option)];
+    if (c < 0) c = MyTicketIsConvertedKey(session_, ix_.key(option)) ? 1 : 0;
+    return c == 1;
   }
 
   bool liveHolds(const Side& side) { return assumeHolds_ || decide(liveValue(side.valueOption), side.valueChoice); }
@@ -301,6 +309,7 @@ class PPDPass {
   std::vector<Items> items_;
   std::vector<std::pair<uint64_t, Value>> live_;  // (epoch + 1, value)
   uint64_t epoch_ = 0;                            // writes so far
+  std::vector<int8_t> converted_;                 // -1 not asked yet
   ConstraintReason reason_;
   bool assumeHolds_ = false;
 };
