@@ -10,7 +10,6 @@
 #include "controls/control_values.h"
 #include "ui/popup_button.h"
 
-
 void vRappedEnableAllItems(PDEControlData* control) {
   int32_t items = PDEControlDataItemGetCount(control);
   for (int32_t i = 1; i <= items; ++i) PDEControlDataItemSetEnabled(control, i, true);

@@ -8,7 +8,6 @@
 #include "constraints/cst_table.h"
 #include "constraints/constraint_explain.h"
 #include "constraints/constraint_helpers.h"
-#include "base/key_table.h"
 #include "controls/control_table.h"
 #include "controls/control_values.h"
 #include "core/alerts.h"

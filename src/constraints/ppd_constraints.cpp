@@ -1,4 +1,4 @@
-// The PPD's constraint list, pane lists, constraining one control and the value check for panes.
+// The PPD's constraint list and its index, pane lists, and the value check for panes.
 #include "constraints/ppd_constraints.h"
 
 #include <algorithm>
@@ -9,7 +9,6 @@
 
 #include "base/key_table.h"
 #include "constraints/constraint_actions.h"
-#include "base/key_table.h"
 #include "constraints/ppd_constraint_index.h"
 #include "controls/control_table.h"
 #include "controls/control_values.h"

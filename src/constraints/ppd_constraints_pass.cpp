@@ -11,7 +11,6 @@
 #include "constraints/constraint_explain.h"
 #include "constraints/constraint_helpers.h"
 #include "constraints/cst_condition.h"
-#include "base/key_table.h"
 #include "constraints/ppd_constraint_index.h"
 #include "constraints/ppd_constraints.h"
 #include "controls/control_table.h"
