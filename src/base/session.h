@@ -2,7 +2,8 @@
 // framework takes, and the records one panel owns for its whole life. Plain structures, zeroed
 // when the panel is made; owned strings, arrays and dictionaries are held as cf::Ref, so
 // clearing a field releases it. Make them by value-initialisation (PluginContext context{}),
-// never by memset. The functions on them live with the core context (core/core_context.h).
+// never by memset. The functions on them live with the core context (core/core_context.h) and
+// the settings store (store/print_settings.h, store/ticket.h).
 #pragma once
 
 #include <cstdint>
