@@ -127,19 +127,6 @@ std::unique_ptr<HostPanel> openPPDFilePanel(const std::string& file, std::string
   return panel;
 }
 
-std::string sampleBundlePath() {
-  std::error_code ec;
-  fs::path exe = fs::read_symlink("/proc/self/exe", ec);
-  if (!ec) {
-    fs::path b = exe.parent_path().parent_path() / "bundles/Orbita.plugin";
-    if (fs::is_directory(b, ec)) return b.string();
-  }
-#ifdef ZT_ORBITA_BUNDLE
-  if (fs::is_directory(ZT_ORBITA_BUNDLE, ec)) return ZT_ORBITA_BUNDLE;
-#endif
-  return {};
-}
-
 std::unique_ptr<HostPanel> openHostPanel(Args& args, std::string& error, const char* pluginName) {
   if (!applyRootOption(args, error)) return nullptr;
   std::shared_ptr<host::CupsServer> server;

@@ -52,7 +52,5 @@ std::unique_ptr<HostPanel> openHostPanel(const std::shared_ptr<host::CupsServer>
 // message.
 std::unique_ptr<HostPanel> openPPDFilePanel(const std::string& file, std::string& error,
                                             const char* pluginName = "OrbitaPDE");
-// The sample bundle of this build or install ("" when none): its string tables give rule hints.
-std::string sampleBundlePath();
 
 }  // namespace ztpde
