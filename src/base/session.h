@@ -32,6 +32,7 @@ struct _cstTable;
 struct KEYTABLE_UICST_PPD;          // spelled _KEYTABLE_UICST_PPD on the platform (reserved in C++)
 struct UIConstraintsListLocalCtrl;  // spelled _UIConstraintsListLocalCtrl on the platform
 struct ppd_const_s;
+class PPDConstraintIndex;
 struct PDECoreContext;
 struct PaperViewInfoBlock;
 
@@ -49,6 +50,7 @@ struct UIConstraintsList {
   ppd_const_s* ppdConstT;  // owned copy of the PPD's constraint records
   int32_t iNumOfLocalAlloc;
   UIConstraintsListLocalCtrl* pTopOfLocalCtrl;
+  PPDConstraintIndex* index;  // owned: the copy indexed by option keyword
 };
 
 // Spelled _MainFrameControlst on the platform (reserved in C++).

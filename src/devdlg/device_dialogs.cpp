@@ -27,6 +27,7 @@
 #include "secret/secret_field.h"
 #include "store/preferences.h"
 #include "store/print_settings.h"
+#include "text/text_field.h"
 #include "ui/application.h"
 #include "ui/button.h"
 #include "ui/image_view.h"
@@ -571,6 +572,8 @@ void DeviceInfoDlg::tableViewWillDisplayCellForTableColumnRow(ui::TableView* /*t
 // ---------------------------------------------------------------- registration
 
 void registerDeviceDialogClasses(rt::Registry& registry) {
+  // The dialogs' description names the framework's text field (the Wake-on-LAN address).
+  zt::text::registerClasses(registry);
   {
     using B = rt::ClassBuilder<WaitingDlg>;
     B b(rt::frameworkClassName(WaitingDlg::kPlainClassName), ui::Window::kClassName);

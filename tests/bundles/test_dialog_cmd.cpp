@@ -68,4 +68,12 @@ TEST(DialogCommand, ListsEveryPanelsPanesSubWindowsAndControlsAfterTheScript) {
   EXPECT_EQ(zttest::runTool("dialog --list --root '" + root.path() + "' out.png").status, 2);
 }
 
+TEST(DialogCommand, HelpListsTheScriptActions) {
+  zttest::ToolResult r = zttest::runTool("dialog --help");
+  EXPECT_EQ(r.status, 0) << r.out;
+  for (const char* action : {"press NAME", "choose POPUP INDEX|TITLE", "toggle NAME", "type FIELD LOC LEN TEXT",
+                             "answer N", "advance SECONDS", "--all", "pane NAME", "open NAME"})
+    EXPECT_NE(r.out.find(action), std::string::npos) << action << "\n" << r.out;
+}
+
 }  // namespace

@@ -228,6 +228,39 @@ TEST_F(ConstraintActions, CopyIntoACheckBoxFollowsTheKeyword) {
   }
 }
 
+// A value change reaches the ticket also for a key no control of the pane shows; an item the
+// menu does not have is never set.
+TEST_F(ConstraintActions, ValueChangesReachTheTicketWithoutAControl) {
+  auto* menu = popup();  // ZTDuplex: Single, Double, Booklet
+  build({{1, menu, kCtlKindPopupButton, cf::str("ZTDuplex")}});
+  std::vector<KEYTABLE_UICST_PPD> keys = {keyRow("ZTDuplex", 1), keyRow("", 0)};
+  struct Case {
+    const char* name;
+    _cstCondition object;
+    const char* expect;
+  } cases[] = {
+      {"item number", part("OutputMethod", "", 2, IDENT_EVENT), "Secure"},
+      {"keyword", part("OutputMethod", "Store", -1, IDENT_EVENT), "Store"},
+      {"no such item", part("OutputMethod", "", 9, IDENT_EVENT), "Store"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    Solid rule(M_OPE_VRCHG, c.object, part("OutputMethod", "Secure", 0, 0), {});
+    apply(rule, keys);
+    EXPECT_EQ(ticket("OutputMethod"), c.expect);
+  }
+  EXPECT_TRUE(ppdIsMarked(ppd_, "OutputMethod", "Store"));
+
+  menu->selectItemAtIndex(1);
+  (void)PDECustomSetJobTicketPPDDict(session(), cf::str("ZTDuplex").get(), cf::str("Double").get());
+  for (int32_t item : {0, 4}) {
+    Solid outside(M_OPE_VRCHG, part("ZTDuplex", "", item, IDENT_EVENT), part("x", "x", 0, 0), {});
+    apply(outside, keys);
+    EXPECT_EQ(menu->indexOfSelectedItem(), 1) << item;
+    EXPECT_EQ(ticket("ZTDuplex"), "Double") << item;
+  }
+}
+
 TEST_F(ConstraintActions, ErrorMessagesAndHintsNeedTheirText) {
   auto* menu = popup();
   auto* hintIcon = add(cf::make<ui::Button>(ui::Rect{0, 300, 20, 20}, ""));

@@ -53,6 +53,7 @@ TEST_F(PPDConstraints, ListCopiesThePPDAndPanesGetTheRowsNamingTheirKeys) {
   EXPECT_EQ(UIConstraintsPPDInitializeArgument(ppd_, nullptr), -50);
   EXPECT_EQ(UIConstraintsPPDFinalize(nullptr), -50);
   ASSERT_EQ(UIConstraintsPPDInitializeArgument(ppd_, &list_), 0);
+  ASSERT_EQ(UIConstraintsPPDInitializeArgument(ppd_, &list_), 0);  // again: the first copy is freed
   ASSERT_EQ(list_.iNumOfUIConstraints, ppd_->num_consts);
   ASSERT_GT(list_.iNumOfUIConstraints, 0);
   for (int i = 0; i < ppd_->num_consts; ++i) {
@@ -178,9 +179,11 @@ TEST_F(PPDConstraints, WholeOptionAndOtherKindsAreDisabledIconsLeftAlone) {
   setRow(whole, "PageSize", "Env10", "ZTDuplex", "");
   setRow(single, "PageSize", "Env10", "ZTDuplex", "Double");
   bool changed = false;
+  // No choice of ZTDuplex is None, Off or False: every item is constrained.
   UIConstraintsPPDDisableSingleControlOrItemArgument(record(1), ppd_, &whole, session(), &changed);
   EXPECT_FALSE(PDEControlDataIsEnabled(record(1)));
-  EXPECT_TRUE(PDEControlDataItemIsEnabled(record(1), 2));
+  for (int item = 1; item <= 3; ++item) EXPECT_FALSE(PDEControlDataItemIsEnabled(record(1), item));
+  changed = false;
   UIConstraintsPPDDisableSingleControlOrItemArgument(record(2), ppd_, &single, session(), &changed);
   EXPECT_FALSE(PDEControlDataIsEnabled(record(2)));
   UIConstraintsPPDDisableSingleControlOrItemArgument(record(3), ppd_, &whole, session(), &changed);

@@ -272,7 +272,6 @@ TEST_F(WolDialog, TheFrameworkDescriptionGivesTheDialogWithItsControls) {
   rt::registerUIClasses(rt::Registry::shared());
   zt::registerCorePDEClasses(rt::Registry::shared());
   zt::registerDeviceDialogClasses(rt::Registry::shared());
-  zt::text::registerClasses(rt::Registry::shared());
   openAt("lpd://127.0.0.1/q");
   std::filesystem::copy(std::filesystem::path(ZT_SOURCE_DIR) / "src/preview/Resources",
                         root_.path() + "/Orbita.plugin/Contents/Resources",
