@@ -79,23 +79,26 @@ stop_agent() {
 }
 export SNMP_PERSISTENT_DIR="$work/snmp" SNMPCONFPATH="$work/snmp"
 
-# Steps: caption | script actions added by the step. A step whose actions start with "!" runs
-# the device-information acquisition instead of the dialog.
+# Steps: caption | actions of the step | actions that close what the step left open (a sub-window,
+# an alert), run before the next step's. A window left open is drawn beside the print dialog.
+# A step whose actions are "!" runs the device-information acquisition instead of the dialog.
 steps=(
-  "The dialog opens on its first panel, Basic: the preview and the icon row follow the settings.|"
-  "Basic: recycled paper from Tray 2 in grayscale.|choose MediaType Recycled; choose PaperSource \"Tray 2\"; choose ColorMode \"Gray Scale\""
-  "Custom paper size: 2000 pt is over the limit of the \"CustomPaper\" entry, so OK explains and stays; Cancel keeps nothing.|open CustomPaper; type Width 0 0 2000; press OK; answer 1; press Cancel"
-  "Custom paper size: 210 x 297 pt accepted with OK.|open CustomPaper; type Width 0 0 210; type Height 0 0 297; press OK"
-  "A PPD conflict across panels: Transparency on the Basic panel greys out two-sided printing on the Layout panel, and the rule file says why.|choose PaperSource \"Auto Select\"; choose MediaType Transparency; pane Layout"
-  "Layout: plain paper again, then 2-sided, bound at the top, 2 pages per sheet.|pane Basic; choose MediaType Plain; pane Layout; choose Duplex 2-Sided; choose Binding \"Top Bind\"; choose PagesPerSheet \"2 in 1\""
-  "Finishing: without a finisher the rule greys out stapling, with its hint.|pane Finishing"
-  "The device information dialog acquires the installed options from the simulated printer over SNMP (\"!\": the printer differs from the queue's PPD); the administrator then sets the queue to what was found: a booklet finisher and the hard disk. The picture is the printer as the dialog draws it.|!"
-  "Finishing on the updated queue: stapling is offered now; two staples and the offset (shift) tray.|toggle Staple; choose StapleOption \"2 Staples\"; choose OutputBin \"Finisher Shift Tray\""
-  "Security: secure print with an ID and a password (shown masked, stored encrypted) and the user name.|pane Security; choose OutputMethod \"Secure Print\"; type JobID 0 0 A1; type Password 0 0 4711; type UserName 0 0 alice"
-  "Security: pages 1-3 and 8 accepted; then \"2-\" is refused when the field is ended (\"Enter page numbers from 1 to 9999, separated by commas, or ranges such as 2-5.\") and 1-3,8 comes back.|type Pages 0 0 1-3,8; return; type Pages 5 0 \",2-\"; return; answer 1"
-  "Job accounting in its sub-window, with a section password, accepted with OK.|open AccountTrack; toggle Accounting; type SectionName 0 0 Sales; type SectionPassword 0 0 8150; press OK"
-  "The detail view instead of the paper preview: every setting of the panel and of its sub-window, secrets masked.|select ViewType 1 0"
-  "From the device information dialog, the version dialog and the Wake-on-LAN dialog are opened and closed again (the picture is the print dialog they return to).|press \"Device Information...\"; press Version...; press OK; press Wake-on-LAN...; press Cancel; press OK"
+  "The dialog opens on its first panel, Basic: the preview and the icon row follow the settings.||"
+  "Basic: recycled paper from Tray 2 in grayscale.|choose MediaType Recycled; choose PaperSource \"Tray 2\"; choose ColorMode \"Gray Scale\"|"
+  "Custom paper size: 2000 pt is over the limit of the \"CustomPaper\" entry, so OK explains and the sub-window stays open. It is then cancelled, which keeps nothing.|open CustomPaper; type Width 0 0 2000; press OK|answer 1; press Cancel"
+  "Custom paper size: 210 x 297 pt, just before OK accepts it.|open CustomPaper; type Width 0 0 210; type Height 0 0 297|press OK"
+  "A PPD conflict across panels: Transparency on the Basic panel greys out two-sided printing on the Layout panel, and the rule file says why.|choose PaperSource \"Auto Select\"; choose MediaType Transparency; pane Layout|"
+  "Layout: plain paper again, then 2-sided, bound at the top, 2 pages per sheet.|pane Basic; choose MediaType Plain; pane Layout; choose Duplex 2-Sided; choose Binding \"Top Bind\"; choose PagesPerSheet \"2 in 1\"|"
+  "Finishing: without a finisher the rule greys out stapling, with its hint.|pane Finishing|"
+  "The device information dialog acquires the installed options from the simulated printer over SNMP (\"!\": the printer differs from the queue's PPD); the administrator then sets the queue to what was found: a booklet finisher and the hard disk. The picture is the printer as the dialog draws it.|!|"
+  "The device information dialog from the main frame's button, with what was acquired.|press \"Device Information...\"|press OK"
+  "Finishing on the updated queue: stapling is offered now; two staples and the offset (shift) tray.|toggle Staple; choose StapleOption \"2 Staples\"; choose OutputBin \"Finisher Shift Tray\"|"
+  "Security: secure print with an ID and a password (shown masked, stored encrypted) and the user name.|pane Security; choose OutputMethod \"Secure Print\"; type JobID 0 0 A1; type Password 0 0 4711; type UserName 0 0 alice|"
+  "Security: pages 1-3 and 8 accepted; then \"2-\" is refused when the field is ended: \"Enter page numbers from 1 to 9999, separated by commas, or ranges such as 2-5.\" 1-3,8 comes back when it is answered.|type Pages 0 0 1-3,8; return; type Pages 5 0 \",2-\"; return|answer 1"
+  "Job accounting in its sub-window, with a section password, just before OK.|open AccountTrack; toggle Accounting; type SectionName 0 0 Sales; type SectionPassword 0 0 8150|press OK"
+  "The detail view instead of the paper preview: every setting of the panel and of its sub-window, secrets masked.|select ViewType 1 0|"
+  "The version dialog, from the device information dialog.|press \"Device Information...\"; press Version...|press OK; press OK"
+  "The Wake-on-LAN dialog, from the device information dialog.|press \"Device Information...\"; press Wake-on-LAN...|press Cancel; press OK"
 )
 secrets=(4711 8150)
 
@@ -122,7 +125,9 @@ for queue in Orbita_71K_3 Orbita_74K_3; do
   n=0
   for step in "${steps[@]}"; do
     caption=${step%%|*}
-    actions=${step#*|}
+    rest=${step#*|}
+    actions=${rest%%|*}
+    closing=${rest#*|}
     n=$((n + 1))
     name=$(printf '%s-%02d' "$queue" "$n")
     if [ "$actions" = "!" ]; then
@@ -136,13 +141,16 @@ for queue in Orbita_71K_3 Orbita_74K_3; do
       sed -e 's/^\*DefaultFinisher: .*/*DefaultFinisher: BookletFinisher/' \
           -e 's/^\*DefaultHardDisk: .*/*DefaultHardDisk: Installed/' "$model_ppd" >"$ppd"
     else
-      [ -n "$actions" ] && script="${script:+$script; }$actions"
-      if ! ZT_USER_PREFERENCES_DIR="$prefs" "$ztpde" dialog --root "$root" --queue "$queue" --script "$script" \
+      run="$script"
+      [ -n "$actions" ] && run="${run:+$run; }$actions"
+      if ! ZT_USER_PREFERENCES_DIR="$prefs" "$ztpde" dialog --all --root "$root" --queue "$queue" --script "$run" \
           "$out/$name.png" >"$out/$name.txt" 2>&1; then
         echo "tour: step $n on $queue failed:" >&2
         cat "$out/$name.txt" >&2
         exit 1
       fi
+      script="$run"
+      [ -n "$closing" ] && script="${script:+$script; }$closing"
       now=$(tickets <"$out/$name.txt")
       changed=$(diff <(printf '%s\n' "$previous") <(printf '%s\n' "$now") | sed -n 's/^> //p' || true)
       previous=$now
