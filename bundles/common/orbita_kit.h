@@ -20,6 +20,7 @@
 #include "text/page_list.h"
 #include "text/text_info.h"
 #include "devdlg/device_dialogs.h"
+#include "panel/bundle_helpers.h"
 #include "panel/com_win.h"
 #include "panel/detail_view.h"
 #include "panel/pane_view.h"
@@ -78,38 +79,6 @@ inline std::vector<CTLDefinition> definitions(const std::vector<ControlSpec>& sp
   return defs;
 }
 
-// The engine writes PPD choices only; the text and secure fields (by ticket key, secret keys
-// encrypted) are the bundle's to store. A field left empty removes its key; a value that cannot be
-// stored is never kept in the clear.
-inline void saveTextFields(zt::ZTComWin* engine, pc::PrintSettings* store) {
-  if (!engine || !store || !engine->mCTLtableRef) return;
-  for (int16_t i = 0; i < PDEControlDataTblGetCount(engine->mCTLtableRef); ++i) {
-    PDEControlData* r = PDEControlDataGetByIndex(engine->mCTLtableRef, i);
-    if (!r || !r->key || !isEditKind(r->kind) || !r->control) continue;
-    PDEControlDataUpdateSetting(r);
-    cf::Ref<cf::String> text = cf::String::create(r->editString ? r->editString->utf8() : std::string());
-    cf::Ref<cf::String> stored = text->utf8().empty() ? nullptr : engine->Encode(r->key.get(), text.get());
-    if (!stored || stored->utf8().empty())
-      ZTDictionaryRemoveValue(store, r->key.get());
-    else
-      ZTDictionarySetValue(store, r->key.get(), stored.get());
-  }
-}
-
-inline void loadTextFields(zt::ZTComWin* engine, pc::PrintSettings* store) {
-  if (!engine || !store || !engine->mCTLtableRef) return;
-  for (int16_t i = 0; i < PDEControlDataTblGetCount(engine->mCTLtableRef); ++i) {
-    PDEControlData* r = PDEControlDataGetByIndex(engine->mCTLtableRef, i);
-    if (!r || !r->key || !isEditKind(r->kind) || !r->control) continue;
-    auto* stored = cf::dyn<cf::String>(ZTDictionaryGetValue(store, r->key.get()));
-    if (!stored) continue;
-    cf::Ref<cf::String> plain = engine->Decode(r->key.get(), stored);
-    if (!plain) continue;
-    if (auto* c = dynamic_cast<ui::Control*>(r->control)) c->setStringValue(plain.get());
-    PDEControlDataSetEditTextString(r, plain.get());
-  }
-}
-
 template <class Spec>
 class TablePane final : public zt::ZTPaneView {
  public:
@@ -142,12 +111,15 @@ class TablePane final : public zt::ZTPaneView {
     SpInitControls(defs.data());
     return true;
   }
+  // The engine writes PPD choices only; text and secure fields (secret keys encrypted) and
+  // check boxes without a PPD option are the bundle's to store.
   bool CMSaveValues(pc::PrintSettings* store, int32_t /*type*/) override {
-    saveTextFields(mmComWin.get(), store);
+    (void)zt::SpSaveTextFields(mmComWin.get(), store);
+    (void)zt::SpSaveTicketCheckBoxes(mmComWin.get(), store);
     return true;
   }
   bool CMLoadValues(pc::PrintSettings* store, int32_t /*type*/, bool /*couldBePreset*/) override {
-    loadTextFields(mmComWin.get(), store);
+    (void)zt::SpLoadTextFields(mmComWin.get(), store);
     return true;
   }
   std::optional<const SummaryTableEntry*> CMSummaryTable() override { return summary_.data(); }
@@ -232,12 +204,15 @@ class TableSubWindow final : public zt::ZTSubWindow {
     SpInitControls(defs.data(), Spec::okID, Spec::cancelID);
     return true;
   }
+  // The engine writes PPD choices only; text and secure fields (secret keys encrypted) and
+  // check boxes without a PPD option are the bundle's to store.
   bool CMSaveValues(pc::PrintSettings* store, int32_t /*type*/) override {
-    saveTextFields(mmComWin.get(), store);
+    (void)zt::SpSaveTextFields(mmComWin.get(), store);
+    (void)zt::SpSaveTicketCheckBoxes(mmComWin.get(), store);
     return true;
   }
   bool CMLoadValues(pc::PrintSettings* store, int32_t /*type*/, bool /*couldBePreset*/) override {
-    loadTextFields(mmComWin.get(), store);
+    (void)zt::SpLoadTextFields(mmComWin.get(), store);
     return true;
   }
   std::optional<cf::Ref<cf::String>> CMWindowTitle() override { return SpLocalizedString(str(Spec::kTitleKey).get()); }
