@@ -84,7 +84,7 @@ export SNMP_PERSISTENT_DIR="$work/snmp" SNMPCONFPATH="$work/snmp"
 # A step whose actions are "!" runs the device-information acquisition instead of the dialog.
 steps=(
   "The dialog opens on its first panel, Basic: the preview and the icon row follow the settings.||"
-  "Basic: recycled paper from Tray 2 in grayscale.|choose MediaType Recycled; choose PaperSource \"Tray 2\"; choose ColorMode \"Gray Scale\"|"
+  "Basic: recycled paper from Tray 2 in grayscale, two copies (the stepper sets the host's copies; the panel's polling brings them to the preview).|choose MediaType Recycled; choose PaperSource \"Tray 2\"; choose ColorMode \"Gray Scale\"; step Copies up|"
   "Custom paper size: 2000 pt is over the limit of the \"CustomPaper\" entry, so OK explains and the sub-window stays open. It is then cancelled, which keeps nothing.|open CustomPaper; type Width 0 0 2000; press OK|answer 1; press Cancel"
   "Custom paper size: 210 x 297 pt, just before OK accepts it.|open CustomPaper; type Width 0 0 210; type Height 0 0 297|press OK"
   "A PPD conflict across panels: Transparency on the Basic panel greys out two-sided printing on the Layout panel, and the rule file says why.|choose PaperSource \"Auto Select\"; choose MediaType Transparency; pane Layout|"

@@ -4,6 +4,7 @@
 // registered under each bundle's names, so two bundles never share a class name).
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 #include <map>
@@ -30,7 +31,9 @@
 #include "preview/core_pde.h"
 #include "runtime/class_registry.h"
 #include "runtime/ui_classes.h"
+#include "store/print_settings.h"
 #include "store/ticket.h"
+#include "printcore/pm.h"
 #include "text/text_field.h"
 #include "diag/list_widgets.h"
 #include "ui/outline_view.h"
@@ -84,6 +87,7 @@ class TablePane final : public zt::ZTPaneView {
  public:
   TablePane() {
     registerAction("openSubWindow:", [this](cf::Object* sender) { openSubWindow(sender); });
+    registerAction("stepCopies:", [this](cf::Object* sender) { stepCopies(sender); });
     // Typed text reaches the ticket as it is typed; the whole field is checked when the user
     // ends it (the field's own action).
     registerAction("callTextDidChange:", [this](cf::Object* sender) {
@@ -120,9 +124,31 @@ class TablePane final : public zt::ZTPaneView {
   }
   bool CMLoadValues(pc::PrintSettings* store, int32_t /*type*/, bool /*couldBePreset*/) override {
     (void)zt::SpLoadTextFields(mmComWin.get(), store);
+    showCopies();
     return true;
   }
   std::optional<const SummaryTableEntry*> CMSummaryTable() override { return summary_.data(); }
+
+  // The copies are the host's: the stepper sets them in the print settings, and the panel's
+  // polling notices the change as it notices one the host made.
+  void stepCopies(cf::Object* sender) {
+    auto* stepper = dynamic_cast<ui::Control*>(sender);
+    pc::PMPrintSettings settings = nullptr;
+    if (!stepper || ZTGetPrintSettings(mmPluginData.ZTSession, &settings) != 0 || !settings) return;
+    (void)pc::PMSetCopies(settings, static_cast<uint32_t>(std::max<int64_t>(1, stepper->integerValue())), false);
+    showCopies();
+  }
+  void showCopies() {
+    auto* stepper = dynamic_cast<ui::Control*>(viewWithIdentifier("Copies"));
+    auto* text = dynamic_cast<ui::Control*>(viewWithIdentifier("CopiesText"));
+    pc::PMPrintSettings settings = nullptr;
+    uint32_t copies = 1;
+    if (!stepper || ZTGetPrintSettings(mmPluginData.ZTSession, &settings) != 0 || !settings ||
+        pc::PMGetCopies(settings, &copies) != 0)
+      return;
+    stepper->setIntegerValue(copies);
+    if (text) text->setStringValue(cf::String::create(std::to_string(copies)).get());
+  }
   std::optional<cf::Ref<cf::String>> CMPanelName_UnLocalizedKey() override { return str("PanelName"); }
   std::optional<KEYTABLE_UICST_PPD*> CMPPDKeyTable(int32_t* outCount) override {
     if (outCount) *outCount = static_cast<int32_t>(keys_.size() - 1);

@@ -53,6 +53,11 @@ def opens(group, label):
     return ("open", group, None, label, False)
 
 
+# The host's copies, with a stepper: not a control of the control table (the host owns the
+# value), so it is drawn after the table's controls.
+COPIES_ROW = "copies"
+
+
 PANELS = [
     {
         "name": "OrbitaBasic", "title": "Basic", "group": "Basic",
@@ -65,6 +70,7 @@ PANELS = [
             popup("ImageType", "OriginalImageType", "Original Type"),
             opens("CustomPaper", "Custom Paper Size..."),
         ],
+        "copies": True,
         "windows": [
             {"group": "CustomPaper", "title": "Custom Paper Size",
              "controls": [text("Width", "CustomPaperWidth", "Width (pt)"),
@@ -165,10 +171,24 @@ def window_controls(w):
     return w["controls"] + [("push", "Cancel", None, "Cancel", False), ("push", "OK", None, "OK", False)]
 
 
+def copies_views(y):
+    return [label_view(y, "Copies"),
+            {"Class": "TextField", "ID": "copiesText",
+             "Properties": {"identifier": "CopiesText", "editable": False, "bordered": True, "stringValue": "1",
+                            "frame": [CONTROL_X, y, 60, 22]}},
+            {"Class": "Stepper", "ID": "copiesStepper", "Target": "@mainPane", "Action": "stepCopies:",
+             "Properties": {"identifier": "Copies", "minValue": 1, "maxValue": 9999, "increment": 1,
+                            "doubleValue": 1, "frame": [CONTROL_X + 64, y - 1, 19, 24]}}]
+
+
 def uidesc(p):
     objects = []
     subs, outlets = views(p["controls"], "mainPane")
-    height = 20 + len(p["controls"]) * ROW
+    rows = len(p["controls"])
+    if p.get("copies"):
+        subs += copies_views(10 + rows * ROW)
+        rows += 1
+    height = 20 + rows * ROW
     props = {"frame": [0, 0, CONTROL_X + CONTROL_W + 10, height]}
     props.update(outlets)
     objects.append({"Class": p["name"] + "Pane", "ID": "mainPane", "Outlet": "oMainPane",

@@ -13,6 +13,7 @@
 #include <cups/ppd.h>
 
 #include "../host/driver_root.h"
+#include "cf/number.h"
 #include "cf/string.h"
 #include "host/host_dialog.h"
 #include "host/panel_host.h"
@@ -106,6 +107,14 @@ TEST_F(SamplePanels, EveryBundleOfThePlugInFolderIsAPanelBehindThePopUp) {
   ASSERT_EQ(set_->count(), 4u);
   EXPECT_EQ(set_->popUp()->itemTitles(), (std::vector<std::string>{"Basic", "Finishing", "Layout", "Security"}));
   EXPECT_TRUE(control("PaperSource"));
+  // The copies are the host's: the stepper sets them in the print settings.
+  run("step Copies up; step Copies up");
+  auto* copies = cf::dyn<cf::Number>(dialog_->printSettings()->value("com.apple.print.PrintSettings.PMCopies"));
+  ASSERT_TRUE(copies);
+  EXPECT_EQ(copies->doubleValue(), 3);
+  auto* copiesText = dynamic_cast<ui::TextField*>(control("CopiesText"));
+  ASSERT_TRUE(copiesText);
+  EXPECT_EQ(copiesText->stringValue()->utf8(), "3");
   // Each panel in turn: its own controls in the window, the others' gone.
   for (auto [pane, id] : {std::pair{"Finishing", "Staple"}, {"Layout", "Duplex"}, {"security", "Password"}}) {
     run(std::string("pane ") + pane);
