@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <cstring>
 #include <map>
+#include <set>
 #include <optional>
 #include <string>
 #include <vector>
@@ -271,6 +272,29 @@ class MainPaneSummary final : public zt::ZTSummaryWindow {
   int32_t willShow(ui::Window* /*parent*/, bool /*useDontShow*/) override { return 0; }
 };
 
+// The outline of the detail view, with the rows of disabled settings greyed out.
+class SettingsOutline final : public zt::ZTOutlineView {
+ public:
+  void outlineViewWillDisplayCellForTableColumnItem(ui::OutlineView* /*ov*/, ui::Cell* cell, ui::TableColumn* /*column*/,
+                                                    cf::Object* item) override {
+    auto* row = cf::dyn<cf::Dictionary>(item);
+    auto* label = row ? cf::dyn<cf::String>(row->get("Label")) : nullptr;
+    if (cell) cell->setEnabled(!(label && disabled.contains(label->utf8())));
+  }
+  // Adds the labels of the owner's summary rows whose control is disabled.
+  template <class Localize>
+  void noteDisabled(zt::ZTComWinOwner* owner, const CTbl* table, Localize localize) {
+    auto rows = owner ? owner->CMSummaryTable() : std::nullopt;
+    if (!rows || !*rows) return;
+    for (const SummaryTableEntry* row = *rows; row->controlID != 0 || row->custom; ++row) {
+      PDEControlData* r = PDEControlDataGetByID(table, row->controlID);
+      if (!r || !r->control || r->control->isEnabled() || !row->labelKey) continue;
+      if (cf::Ref<cf::String> text = localize(str(row->labelKey).get())) disabled.insert(text->utf8());
+    }
+  }
+  std::set<std::string> disabled;
+};
+
 // The detail view the main frame offers beside the paper preview: every setting of the panel,
 // one entry for the main pane and one per sub-window; a double click opens the sub-window.
 template <class Spec>
@@ -284,7 +308,7 @@ class TableDetailView final : public zt::ZTDetailView, public zt::ZTSummaryPane 
     outline_->addTableColumn(cf::make<ui::TableColumn>("Value", "Value", 116).get());
     scroll_->setDocumentView(outline_.get());
     addSubview(scroll_.get());
-    list_ = cf::make<zt::ZTOutlineView>();
+    list_ = cf::make<SettingsOutline>();
   }
   ~TableDetailView() override { list_->terminate(); }
   const char* className() const override { return Spec::kDetail; }
@@ -302,6 +326,11 @@ class TableDetailView final : public zt::ZTDetailView, public zt::ZTSummaryPane 
       list_->initialize(outline_.get(), this, entries_.data(), static_cast<int32_t>(entries_.size()));
     }
     list_->makeRootItem();
+    list_->disabled.clear();
+    if (zt::ZTPaneView* pane = main_.pane)
+      list_->noteDisabled(pane, pane->mmCTLtableRef, [pane](const cf::String* k) { return pane->SpLocalizedString(k); });
+    for (zt::ZTSubWindow* w : windows_)
+      list_->noteDisabled(w, w->mmCTLtableRef, [w](const cf::String* k) { return w->SpLocalizedString(k); });
     outline_->reloadData();
     list_->allExpandItem();
     return true;
@@ -315,7 +344,7 @@ class TableDetailView final : public zt::ZTDetailView, public zt::ZTSummaryPane 
  private:
   cf::Ref<ui::ScrollView> scroll_;
   cf::Ref<ui::OutlineView> outline_;
-  cf::Ref<zt::ZTOutlineView> list_;
+  cf::Ref<SettingsOutline> list_;
   MainPaneSummary main_;
   std::vector<zt::ZTSubWindow*> windows_;
   std::vector<zt::ZTSummaryWindow*> entries_;

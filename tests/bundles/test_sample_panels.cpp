@@ -179,7 +179,7 @@ ui::OutlineView* outlineIn(ui::View* v) {
 }
 
 TEST_F(SamplePanels, TheDetailViewListsThePaneAndItsSubWindows) {
-  open("Orbita_71K_3");
+  open("Orbita_74K_3");
   EXPECT_FALSE(outlineIn(set_->window()->contentView()));
   run("open CustomPaper; type Width 0 0 210; type Height 0 0 297; press OK; select ViewType 1 0");
   ui::OutlineView* outline = outlineIn(set_->window()->contentView());
@@ -196,6 +196,23 @@ TEST_F(SamplePanels, TheDetailViewListsThePaneAndItsSubWindows) {
   EXPECT_EQ(cell("Label", 2), "Paper Source");
   EXPECT_EQ(cell("Label", 7), "Custom Paper Size");
   EXPECT_EQ(cell("Value", 8), "210");
+
+  // The rows of disabled settings are greyed out: no finisher on this queue, no stapling.
+  run("pane Finishing; select ViewType 1 0");
+  outline = outlineIn(set_->window()->contentView());
+  ASSERT_TRUE(outline);
+  auto enabledRow = [&](int64_t row) {
+    ui::TableColumn* column = outline->tableColumnWithIdentifier("Label");
+    cf::Ref<ui::Cell> c = column->dataCell()->copyCell();
+    c->setEnabled(true);
+    outline->outlineDelegate()->outlineViewWillDisplayCellForTableColumnItem(outline, c.get(), column,
+                                                                             outline->itemAtRow(row));
+    return c->isEnabled();
+  };
+  EXPECT_EQ(cell("Label", 1), "Staple");
+  EXPECT_FALSE(enabledRow(1));
+  EXPECT_EQ(cell("Label", 2), "Staple Position");
+  EXPECT_TRUE(enabledRow(2));
 }
 
 TEST_F(SamplePanels, SecretsAreStoredEncryptedOnly) {
