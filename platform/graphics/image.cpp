@@ -4,6 +4,9 @@
 extern "C" {
 #include <icns.h>
 }
+#include <cairo-ft.h>
+#include <ft2build.h>
+#include FT_FREETYPE_H
 #include <png.h>
 #include <tiffio.h>
 
@@ -393,12 +396,61 @@ bool writePNGStream(const Image& image, std::vector<uint8_t>& out) {
   return true;
 }
 
-// Sans-serif through fontconfig; DejaVu is a dependency of the project.
-void selectFont(cairo_t* cr, double size, bool bold) {
-  cairo_select_font_face(cr, "DejaVu Sans", CAIRO_FONT_SLANT_NORMAL,
-                         bold ? CAIRO_FONT_WEIGHT_BOLD : CAIRO_FONT_WEIGHT_NORMAL);
-  cairo_set_font_size(cr, size > 0 ? size : 12);
+// --- Fonts ---
+
+constexpr const char* kSansFiles[2] = {"/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf",
+                                       "/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf"};
+
+// Straight from the font file: looking the family up through fontconfig loads and parses the
+// whole font configuration first, which cost every process that draws text several
+// milliseconds. Null when FreeType cannot open the file.
+cairo_font_face_t* faceFromFile(const char* path) {
+  static FT_Library library = [] {
+    FT_Library l = nullptr;
+    return FT_Init_FreeType(&l) == 0 ? l : nullptr;
+  }();
+  FT_Face face = nullptr;
+  if (!library || FT_New_Face(library, path, 0, &face) != 0) return nullptr;
+  cairo_font_face_t* f = cairo_ft_font_face_create_for_ft_face(face, 0);
+  if (cairo_font_face_status(f) != CAIRO_STATUS_SUCCESS) {
+    cairo_font_face_destroy(f);
+    FT_Done_Face(face);
+    return nullptr;
+  }
+  return f;  // kept, with its FreeType face, for the process's life
 }
+
+}  // namespace
+
+cairo_font_face_t* sansFontFace(bool bold) {
+  static cairo_font_face_t* const faces[2] = {
+      [] {
+        cairo_font_face_t* f = faceFromFile(kSansFiles[0]);
+        return f ? f : cairo_toy_font_face_create("DejaVu Sans", CAIRO_FONT_SLANT_NORMAL, CAIRO_FONT_WEIGHT_NORMAL);
+      }(),
+      [] {
+        cairo_font_face_t* f = faceFromFile(kSansFiles[1]);
+        return f ? f : cairo_toy_font_face_create("DejaVu Sans", CAIRO_FONT_SLANT_NORMAL, CAIRO_FONT_WEIGHT_BOLD);
+      }()};
+  return faces[bold ? 1 : 0];
+}
+
+void selectSansFont(cairo_t* cr, double size, bool bold) {
+  // What the font configuration gives this face by default: slight hinting, grey antialiasing.
+  static cairo_font_options_t* const options = [] {
+    cairo_font_options_t* o = cairo_font_options_create();
+    cairo_font_options_set_hint_style(o, CAIRO_HINT_STYLE_SLIGHT);
+    cairo_font_options_set_antialias(o, CAIRO_ANTIALIAS_GRAY);
+    return o;
+  }();
+  cairo_set_font_face(cr, sansFontFace(bold));
+  cairo_set_font_options(cr, options);
+  cairo_set_font_size(cr, size);
+}
+
+namespace {
+
+void selectFont(cairo_t* cr, double size, bool bold) { selectSansFont(cr, size > 0 ? size : 12, bold); }
 
 }  // namespace
 

@@ -82,6 +82,12 @@ cf::Ref<Image> loadImage(std::span<const uint8_t> bytes);
 inline constexpr uint32_t kSystemIconCreator = 0x6D616373;  // 'macs'
 std::vector<uint8_t> copySystemIconFamily(uint32_t creator, uint32_t type);
 
+// The sans-serif face every text is drawn with (DejaVu Sans, a dependency), regular or bold,
+// loaded once per process; borrowed, valid for the process's life. selectSansFont makes it the
+// context's font at the size, with the rendering options it is always drawn with.
+cairo_font_face_t* sansFontFace(bool bold);
+void selectSansFont(cairo_t* cr, double size, bool bold);
+
 // PNG output. The file is replaced atomically; false on any failure.
 bool writePNG(const Image& image, const std::string& path);
 bool encodePNG(const Image& image, std::vector<uint8_t>& out);

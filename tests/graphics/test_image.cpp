@@ -262,6 +262,31 @@ void expectSamePixels(const gfx::Image& a, const gfx::Image& b, const std::strin
   EXPECT_EQ(differing, 0) << what;
 }
 
+TEST(BitmapContext, TextAsTheFontConfigurationDrawsTheFamily) {
+  // The face loaded from its file must draw what looking "DejaVu Sans" up through fontconfig
+  // draws: same glyphs, hinting, antialiasing and advances.
+  const std::string text = "Paper Preview: A4 \u2192 x 2 \u2026 W\u00e4g 0123";
+  for (double size : {11.0, 12.5, 13.0})
+    for (bool bold : {false, true}) {
+      auto ours = gfx::BitmapContext::create(300, 24, gfx::BitmapContext::Format::RGB);
+      auto toy = gfx::BitmapContext::create(300, 24, gfx::BitmapContext::Format::RGB);
+      ours->clear(gfx::Color::white());
+      toy->clear(gfx::Color::white());
+      ours->drawText(text, {2.5, 17}, size, gfx::Color::black(), bold);
+      cairo_t* cr = toy->cairo();
+      cairo_select_font_face(cr, "DejaVu Sans", CAIRO_FONT_SLANT_NORMAL, bold ? CAIRO_FONT_WEIGHT_BOLD : CAIRO_FONT_WEIGHT_NORMAL);
+      cairo_set_font_size(cr, size);
+      cairo_set_source_rgb(cr, 0, 0, 0);
+      cairo_move_to(cr, 2.5, 17);
+      cairo_show_text(cr, text.c_str());
+      cairo_text_extents_t e;
+      cairo_text_extents(cr, text.c_str(), &e);
+      std::string what = "size " + std::to_string(size) + (bold ? " bold" : "");
+      EXPECT_EQ(ours->textWidth(text, size, bold), e.x_advance) << what;
+      expectSamePixels(*ours->makeImage(), *toy->makeImage(), what);
+    }
+}
+
 TEST(ImageIO, PngReadsBackAsCairosOwnWriterWould) {
   auto opaqueARGB = gfx::Image::create(9, 4);  // transparent-capable, yet every pixel opaque
   {
