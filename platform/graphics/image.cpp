@@ -16,6 +16,8 @@ extern "C" {
 #include <cstring>
 #include <mutex>
 
+#include <sys/stat.h>
+
 #include "sys/system.h"
 
 namespace gfx {
@@ -524,6 +526,59 @@ cf::Ref<Image> loadImage(const std::string& path) {
   std::string data;
   if (!sys::readFile(path, data, size_t(256) << 20)) return nullptr;
   return loadImage(std::span(reinterpret_cast<const uint8_t*>(data.data()), data.size()));
+}
+
+namespace {
+
+struct CachedImage {
+  std::string path;
+  dev_t device;
+  ino_t inode;
+  off_t size;
+  timespec modified;
+  cf::Ref<Image> image;
+  uint64_t lastUse;
+};
+
+// A preview uses ten layers and a row of eight icons; the device picture a few more.
+constexpr size_t kCachedImages = 64;
+constexpr size_t kCachedBytes = size_t(64) << 20;
+
+}  // namespace
+
+cf::Ref<Image> loadCachedImage(const std::string& path) {
+  struct stat st {};
+  if (::stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return loadImage(path);
+  static std::mutex mutex;
+  static std::vector<CachedImage> cache;
+  static uint64_t uses = 0;
+  auto same = [&](const CachedImage& c) {
+    return c.path == path && c.device == st.st_dev && c.inode == st.st_ino && c.size == st.st_size &&
+           c.modified.tv_sec == st.st_mtim.tv_sec && c.modified.tv_nsec == st.st_mtim.tv_nsec;
+  };
+  {
+    std::lock_guard<std::mutex> lock(mutex);
+    for (CachedImage& c : cache)
+      if (same(c)) {
+        c.lastUse = ++uses;
+        return c.image;
+      }
+  }
+  cf::Ref<Image> image = loadImage(path);
+  if (!image) return image;
+  std::lock_guard<std::mutex> lock(mutex);
+  std::erase_if(cache, [&](const CachedImage& c) { return c.path == path; });  // an older version
+  cache.push_back({path, st.st_dev, st.st_ino, st.st_size, st.st_mtim, image, ++uses});
+  auto bytes = [&] {
+    size_t n = 0;
+    for (const CachedImage& c : cache) n += size_t(c.image->stride()) * c.image->height();
+    return n;
+  };
+  while (cache.size() > 1 && (cache.size() > kCachedImages || bytes() > kCachedBytes))
+    cache.erase(std::min_element(cache.begin(), cache.end(), [](const CachedImage& a, const CachedImage& b) {
+      return a.lastUse < b.lastUse;
+    }));
+  return image;
 }
 
 std::vector<uint8_t> copySystemIconFamily(uint32_t creator, uint32_t type) {

@@ -1,9 +1,12 @@
 #include "graphics/image.h"
 
 #include <gtest/gtest.h>
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <tiffio.h>
 
 #include <cstdlib>
+#include <ctime>
 #include <filesystem>
 #include <fstream>
 
@@ -426,6 +429,35 @@ TEST(ImageIO, TiffPixelsAsLibtiffsGeneralReaderGivesThem) {
     expectSamePixels(*ours, *theirs, e.path().string());
   }
   EXPECT_GT(files, 100);
+}
+
+TEST(ImageIO, CachedImageDecodedOnceWhileTheFileIsUnchanged) {
+  std::string path = tempPath("cached.png");
+  auto write = [&](gfx::Color c, int w) {
+    std::vector<uint8_t> png = pngOf(w, 2, c);
+    std::ofstream(path, std::ios::binary | std::ios::trunc).write(reinterpret_cast<const char*>(png.data()), long(png.size()));
+  };
+  write({1, 0, 0, 1}, 3);
+  auto first = gfx::loadCachedImage(path);
+  ASSERT_TRUE(first);
+  EXPECT_EQ(gfx::loadCachedImage(path).get(), first.get());  // the same decoded picture
+
+  // Rewritten (another size, then the same size with a later time): the new contents.
+  write({0, 0, 1, 1}, 4);
+  auto second = gfx::loadCachedImage(path);
+  ASSERT_TRUE(second);
+  EXPECT_EQ(second->width(), 4);
+  write({0, 1, 0, 1}, 4);
+  timespec later[2] = {{0, UTIME_OMIT}, {std::time(nullptr) + 10, 0}};
+  ASSERT_EQ(utimensat(AT_FDCWD, path.c_str(), later, 0), 0);
+  auto third = gfx::loadCachedImage(path);
+  ASSERT_TRUE(third);
+  EXPECT_EQ(third->pixel(0, 0), 0xFF00FF00u);
+  EXPECT_EQ(first->pixel(0, 0), 0xFFFF0000u);  // a picture handed out earlier stays as it was
+
+  std::filesystem::remove(path);
+  EXPECT_FALSE(gfx::loadCachedImage(path));
+  EXPECT_FALSE(gfx::loadCachedImage(std::filesystem::path(path).parent_path().string()));  // a folder
 }
 
 TEST(Image, SharedAsPlatformObject) {
