@@ -112,13 +112,13 @@ void Application::windowOrdered(Window* w, bool in) {
       windows_.insert(windows_.begin(), cf::Ref<Window>(w));
     std::stable_sort(windows_.begin(), windows_.end(),
                      [](const cf::Ref<Window>& a, const cf::Ref<Window>& b) { return a->level() > b->level(); });
-    if (backend_) backend_->windowDidOrderIn(w);
+    if (Backend* b = backend_.load()) b->windowDidOrderIn(w);
     return;
   }
   auto keep = detail::hold(w);
   std::erase_if(windows_, [&](auto& r) { return r.get() == w; });
   if (key_ == w || main_ == w) pickNewKeyWindow(w);
-  if (backend_) backend_->windowDidOrderOut(w);
+  if (Backend* b = backend_.load()) b->windowDidOrderOut(w);
 }
 
 void Application::windowClosing(Window* w) { windowOrdered(w, false); }
@@ -243,6 +243,12 @@ int64_t Application::runModalForWindow(Window* w) {
   while (!s.stopped) {
     bool did = rl.runOnce(RunLoopMode::ModalPanel, true);
     if (s.stopped || reapIfStuck(&s, did)) break;
+    if (!did && scriptDrained_ && script_->empty()) {
+      std::function<void()> drained = std::move(scriptDrained_);
+      scriptDrained_ = nullptr;
+      drained();
+      continue;
+    }
     if (!did) {
       rl.mode_ = RunLoopMode::ModalPanel;
       double left = reaper_ > 0 ? reaper_ - (wallSeconds() - s.lastProgress) : 0.05;
@@ -387,6 +393,7 @@ void Application::reset() {
   sessions_.clear();
   runLoop().reset();
   script_->clear();
+  scriptDrained_ = nullptr;
   clearFailures();
   delegate_ = nullptr;
   active_ = true;

@@ -5,6 +5,7 @@
 #include <cairo.h>
 
 #include <string>
+#include <vector>
 
 #include "ui/geometry.h"
 
@@ -49,11 +50,20 @@ class Painter {
   bool greyed_ = false;
 };
 
+// The width one line of text takes in the font, as drawText lays it out.
+double measureText(const std::string& utf8, const Font& f);
+// Draws the window's content (the content view and its subviews on the window's background)
+// at the origin, as renderView draws the content view: what a windowing backend shows.
+void drawWindowContent(Painter& p, const Window* w);
+
 // The view and its subviews at the view's size (a white background).
 cf::Ref<gfx::Image> renderView(const View* v);
 // The window with its frame, title bar and title-bar buttons, and an attached sheet on top.
 cf::Ref<gfx::Image> renderWindow(const Window* w);
+// Several windows side by side, left to right in the order given, top edges aligned.
+cf::Ref<gfx::Image> renderWindows(const std::vector<const Window*>& windows);
 bool writeViewPNG(const View* v, const std::string& path);
 bool writeWindowPNG(const Window* w, const std::string& path);
+bool writeWindowsPNG(const std::vector<const Window*>& windows, const std::string& path);
 
 }  // namespace ui
