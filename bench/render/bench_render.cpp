@@ -1,167 +1,228 @@
-// The sheet preview as the tour renders it: a whole `ztpde preview` process (start-up, driver
-// files, layer decoding, composition, PNG encoding) against ImageMagick's `convert` stacking the
-// same layer files into a picture of the same size. Prints the ratio of the two (the goal is at
-// most 0.33). Without `convert` only the preview is measured, with a message.
+// The sheet preview as a user gets it: a whole `ztpde preview` process, against ImageMagick's
+// `convert` stacking the same layer files into a picture of the same size, each timed from
+// spawn to exit. The ratio of the two is printed at the end (goal: at most 0.33). Beside them,
+// in process: encoding a dialog-sized picture as PNG and decoding the preview's layer files.
 #include <benchmark/benchmark.h>
+#include <fcntl.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <map>
 #include <sstream>
 #include <string>
 #include <vector>
 
+#include "graphics/image.h"
+
 extern char** environ;
 
 namespace {
 
+namespace fs = std::filesystem;
+
 const std::string kRoot = std::string(ZT_SOURCE_DIR) + "/driver";
 const std::string kPict = kRoot + "/Library/Printers/ORBITA/71K-3/Pict/";
+constexpr const char* kSize = "240x240";
 
-struct Setup {
-  std::string dir, settings, out;
-  std::vector<std::string> layers;  // full paths, bottom first
-  std::string size;                 // "WxH"
-  std::string convert;              // path, or empty when not installed
-};
+std::string gDir;                     // scratch folder of this run
+std::vector<std::string> gPreview;    // the ztpde preview command line
+std::vector<std::string> gConvert;    // the convert command line, empty without ImageMagick
+std::vector<std::string> gLayers;     // the layer files the preview composes, bottom first
+std::map<std::string, double> gTimes; // benchmark name -> real seconds per iteration
 
-// Runs argv; its standard output into *captured when asked. The exit status, or -1.
-int run(const std::vector<std::string>& argv, std::string* captured = nullptr) {
+// Runs the command with its output thrown away; true when it exited with 0.
+bool run(const std::vector<std::string>& argv) {
   std::vector<char*> args;
   for (const auto& a : argv) args.push_back(const_cast<char*>(a.c_str()));
   args.push_back(nullptr);
-  int pipefd[2] = {-1, -1};
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
-  if (captured && ::pipe(pipefd) == 0) {
-    posix_spawn_file_actions_adddup2(&actions, pipefd[1], 1);
-    posix_spawn_file_actions_addclose(&actions, pipefd[0]);
-  } else {
-    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", 01, 0);
-  }
-  pid_t pid = -1;
+  posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+  posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+  pid_t pid;
   int rc = posix_spawn(&pid, args[0], &actions, nullptr, args.data(), environ);
   posix_spawn_file_actions_destroy(&actions);
-  if (captured && pipefd[1] >= 0) {
-    ::close(pipefd[1]);
-    char buf[4096];
-    ssize_t n;
-    while ((n = ::read(pipefd[0], buf, sizeof buf)) > 0) captured->append(buf, size_t(n));
-    ::close(pipefd[0]);
-  }
-  if (rc != 0) return -1;
+  if (rc != 0) return false;
   int status = 0;
-  if (::waitpid(pid, &status, 0) != pid) return -1;
-  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  while (waitpid(pid, &status, 0) < 0) {
+  }
+  return WIFEXITED(status) && WEXITSTATUS(status) == 0;
 }
 
-std::string which(const char* name) {
+// The text in single quotes, for a shell command line (the paths here hold no quote).
+std::string quoted(const std::string& s) {
+  std::string q;
+  q.reserve(s.size() + 2);
+  q += '\'';
+  q += s;
+  q += '\'';
+  return q;
+}
+
+std::string capture(const std::string& command) {
+  std::string out;
+  FILE* p = popen(command.c_str(), "r");
+  if (!p) return out;
+  char buf[4096];
+  size_t n;
+  while ((n = fread(buf, 1, sizeof buf, p)) > 0) out.append(buf, n);
+  pclose(p);
+  return out;
+}
+
+// ImageMagick's own convert program on the PATH: a script standing in for it (or wrapping it)
+// would add its own start-up to the peer's time, so only a real executable counts.
+std::string findConvert() {
   const char* path = std::getenv("PATH");
-  std::stringstream ss(path ? path : "/usr/bin:/bin");
-  std::string dir;
-  while (std::getline(ss, dir, ':'))
-    if (!dir.empty() && ::access((dir + "/" + name).c_str(), X_OK) == 0) return dir + "/" + name;
+  std::stringstream dirs(path ? path : "/usr/bin:/bin");
+  for (std::string dir; std::getline(dirs, dir, ':');) {
+    std::error_code ec;
+    fs::path exe = fs::canonical(fs::path(dir) / "convert", ec);
+    if (ec || access(exe.c_str(), X_OK) != 0) continue;
+    char magic[4] = {};
+    std::ifstream(exe, std::ios::binary).read(magic, 4);
+    if (std::string(magic, 4) != "\x7f" "ELF") continue;
+    if (capture(quoted(exe.string()) + " -version 2>/dev/null").find("ImageMagick") != std::string::npos)
+      return exe.string();
+  }
   return {};
 }
 
-// The PNG's width and height from its header.
-std::string pngSize(const std::string& file) {
-  std::ifstream in(file, std::ios::binary);
-  unsigned char h[24] = {};
-  in.read(reinterpret_cast<char*>(h), sizeof h);
-  auto be = [&](int o) { return (h[o] << 24) | (h[o + 1] << 16) | (h[o + 2] << 8) | h[o + 3]; };
-  return std::to_string(be(16)) + "x" + std::to_string(be(20));
+// A two-sided, stapled and punched sheet with two copies: seven of the ten layers drawn.
+void writeSettings(const std::string& path) {
+  std::ofstream(path) << R"(<?xml version="1.0" encoding="UTF-8"?>
+<plist version="1.0"><dict>
+  <key>ZTDuplex</key><string>Double</string>
+  <key>StapleSet</key><string>True</string>
+  <key>StapleOption</key><string>1StapleLeft</string>
+  <key>PunchSet</key><string>True</string>
+  <key>PunchOption</key><string>2holes</string>
+  <key>com.apple.print.PrintSettings.PMCopies</key><integer>2</integer>
+</dict></plist>
+)";
 }
 
-Setup& setup() {
-  static Setup s = [] {
-    Setup s;
-    char tmpl[] = "/tmp/zt-bench-render-XXXXXX";
-    s.dir = ::mkdtemp(tmpl);
-    s.settings = s.dir + "/settings.plist";
-    s.out = s.dir + "/out.png";
-    // Two-sided, stapled, two copies: the tour's busiest preview.
-    std::ofstream(s.settings) << "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<plist version=\"1.0\"><dict>\n"
-                                 "<key>ZTDuplex</key><string>Double</string>\n"
-                                 "<key>StapleSet</key><string>True</string>\n"
-                                 "<key>StapleOption</key><string>1StapleLeft</string>\n"
-                                 "<key>com.apple.print.PrintSettings.PMCopies</key><integer>2</integer>\n"
-                                 "</dict></plist>\n";
-    std::string listing;
-    if (run({ZTPDE_TOOL, "preview", "--root", kRoot, "--settings", s.settings, s.out}, &listing) != 0) return s;
-    // "layer N NAME: pv_tif/....tif" for every layer drawn.
-    std::stringstream ls(listing);
-    for (std::string line; std::getline(ls, line);) {
-      auto colon = line.rfind(": ");
-      if (line.rfind("layer ", 0) != 0 || colon == std::string::npos) continue;
-      std::string file = line.substr(colon + 2);
-      if (file != "-") s.layers.push_back(kPict + file);
+// The layer files that the preview names ("layer 6 Duplex/: pv_tif/Duplex/Duplex_V_L.tif").
+std::vector<std::string> layersOf(const std::string& listing) {
+  std::vector<std::string> layers;
+  std::istringstream in(listing);
+  for (std::string line; std::getline(in, line);) {
+    if (line.rfind("layer ", 0) != 0) continue;
+    size_t colon = line.find(": ");
+    if (colon == std::string::npos) continue;
+    std::string shown = line.substr(colon + 2);
+    if (shown == "-" || shown.find(" (missing)") != std::string::npos) continue;
+    layers.push_back(kPict + shown);
+  }
+  return layers;
+}
+
+void Process(benchmark::State& state, const std::vector<std::string>* argv) {
+  if (argv->empty()) {
+    state.SkipWithError("convert (ImageMagick) is not installed; apt-get install imagemagick");
+    return;
+  }
+  for (auto _ : state)
+    if (!run(*argv)) {
+      state.SkipWithError("the command failed");
+      break;
     }
-    s.size = pngSize(s.out);
-    s.convert = which("convert");
-    return s;
-  }();
-  return s;
 }
 
-void BM_ZtpdePreview(benchmark::State& state) {
-  Setup& s = setup();
-  if (s.layers.empty()) {
-    state.SkipWithError("ztpde preview drew no layer");
+void EncodePNG(benchmark::State& state) {
+  // The main frame as `ztpde frame` draws it: text, icons and the sheet preview.
+  auto image = gfx::loadImage(gDir + "/frame.png");
+  if (!image) {
+    state.SkipWithError("ztpde frame wrote no picture");
     return;
   }
-  const std::vector<std::string> argv = {ZTPDE_TOOL, "preview", "--root", kRoot, "--settings", s.settings, s.out};
-  for (auto _ : state)
-    if (run(argv) != 0) state.SkipWithError("ztpde preview failed");
-  state.counters["layers"] = double(s.layers.size());
-}
-
-void BM_ConvertLayers(benchmark::State& state) {
-  Setup& s = setup();
-  if (s.convert.empty()) {
-    state.SkipWithError("ImageMagick's convert is not installed (Debian package imagemagick)");
-    return;
+  std::vector<uint8_t> out;
+  for (auto _ : state) {
+    if (!gfx::encodePNG(*image, out)) state.SkipWithError("encoding failed");
+    benchmark::DoNotOptimize(out.data());
   }
-  std::vector<std::string> argv = {s.convert};
-  argv.insert(argv.end(), s.layers.begin(), s.layers.end());
-  for (const char* a : {"-resize", "", "-background", "none", "-flatten", ""}) argv.push_back(a);
-  argv[argv.size() - 5] = s.size + "!";
-  argv.back() = "png:" + s.dir + "/convert.png";
-  for (auto _ : state)
-    if (run(argv) != 0) state.SkipWithError("convert failed");
+  state.counters["bytes"] = double(out.size());
+  state.counters["pixels"] = double(image->width()) * image->height();
 }
 
-BENCHMARK(BM_ZtpdePreview)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(BM_ConvertLayers)->Unit(benchmark::kMillisecond)->UseRealTime();
+void DecodeLayers(benchmark::State& state) {
+  std::vector<std::vector<uint8_t>> files;
+  for (const auto& path : gLayers) {
+    std::ifstream in(path, std::ios::binary);
+    files.emplace_back(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  }
+  for (auto _ : state)
+    for (const auto& f : files) {
+      auto image = gfx::loadImage(std::span<const uint8_t>(f.data(), f.size()));
+      if (!image) state.SkipWithError("a layer did not decode");
+      benchmark::DoNotOptimize(image.get());
+    }
+  state.counters["layers"] = double(files.size());
+}
 
-// Keeps the real time per iteration of each run, to print the ratio at the end.
-class RatioReporter : public benchmark::ConsoleReporter {
+class Collector : public benchmark::ConsoleReporter {
  public:
   void ReportRuns(const std::vector<Run>& runs) override {
-    for (const Run& r : runs)
-      if (!r.error_occurred && r.iterations > 0) times[r.benchmark_name()] = r.GetAdjustedRealTime();
+    for (const auto& r : runs)
+      if (!r.error_occurred && r.iterations > 0) {
+        if (r.run_type == Run::RT_Aggregate && r.aggregate_name != "median") continue;
+        gTimes[r.run_name.function_name] = r.GetAdjustedRealTime() / benchmark::GetTimeUnitMultiplier(r.time_unit);
+      }
     ConsoleReporter::ReportRuns(runs);
   }
-  std::map<std::string, double> times;
 };
 
 }  // namespace
 
 int main(int argc, char** argv) {
+  char tmpl[] = "/tmp/zt_bench_render_XXXXXX";
+  if (!mkdtemp(tmpl)) return 1;
+  gDir = tmpl;
+  const std::string settings = gDir + "/settings.plist";
+  writeSettings(settings);
+  gPreview = {ZTPDE_TOOL, "preview", "--root", kRoot, "--settings", settings, "--size", kSize,
+              gDir + "/preview.png"};
+  const std::string tool = quoted(ZTPDE_TOOL);
+  std::string listing = capture(tool + " preview --root " + quoted(kRoot) + " --settings " + quoted(settings) +
+                                " --size " + kSize + " " + quoted(gDir + "/preview.png"));
+  gLayers = layersOf(listing);
+  if (gLayers.empty()) {
+    std::fprintf(stderr, "bench_render: ztpde preview named no layer:\n%s", listing.c_str());
+    fs::remove_all(gDir);
+    return 1;
+  }
+  capture(tool + " frame --root " + quoted(kRoot) + " " + quoted(gDir + "/frame.png") + " 2>&1");
+
+  if (std::string convert = findConvert(); !convert.empty()) {
+    // Each layer scaled to the preview's size, stacked bottom first.
+    gConvert = {convert};
+    gConvert.insert(gConvert.end(), gLayers.begin(), gLayers.end());
+    gConvert.insert(gConvert.end(), {"-resize", std::string(kSize) + "!", "-flatten", gDir + "/convert.png"});
+  } else {
+    std::printf("bench_render: ImageMagick's convert is not installed; its side is skipped\n");
+  }
+
+  benchmark::RegisterBenchmark("preview/ztpde", Process, &gPreview)
+      ->UseRealTime()->Unit(benchmark::kMillisecond)->MinTime(1.0)->Repetitions(3)->ReportAggregatesOnly();
+  benchmark::RegisterBenchmark("preview/convert", Process, &gConvert)
+      ->UseRealTime()->Unit(benchmark::kMillisecond)->MinTime(1.0)->Repetitions(3)->ReportAggregatesOnly();
+  benchmark::RegisterBenchmark("encode/png/frame", EncodePNG)->Unit(benchmark::kMicrosecond);
+  benchmark::RegisterBenchmark("decode/layers", DecodeLayers)->Unit(benchmark::kMicrosecond);
   benchmark::Initialize(&argc, argv);
-  RatioReporter reporter;
+  Collector reporter;
   benchmark::RunSpecifiedBenchmarks(&reporter);
-  auto preview = reporter.times.find("BM_ZtpdePreview/real_time");
-  auto convert = reporter.times.find("BM_ConvertLayers/real_time");
-  if (preview != reporter.times.end() && convert != reporter.times.end() && convert->second > 0)
-    std::printf("ztpde preview / convert: %.2f (goal: at most 0.33; %zu layers, %s)\n",
-                preview->second / convert->second, setup().layers.size(), setup().size.c_str());
-  else if (setup().convert.empty())
-    std::printf("ztpde preview / convert: not measured, ImageMagick's convert is not installed\n");
   benchmark::Shutdown();
+  fs::remove_all(gDir);
+
+  double ours = gTimes["preview/ztpde"], peer = gTimes["preview/convert"];
+  if (ours > 0 && peer > 0)
+    std::printf("\nztpde preview / convert, %zu layers at %s (median real time per process): "
+                "%.2f ms / %.2f ms = %.2f (goal: at most 0.33)\n",
+                gLayers.size(), kSize, ours * 1e3, peer * 1e3, ours / peer);
   return 0;
 }
