@@ -4,7 +4,7 @@
 #include <cctype>
 #include <filesystem>
 
-#include <cups/ppd.h>
+#include "printcore/cups_ppd.h"
 
 #include "cf/array.h"
 #include "cf/string.h"

@@ -10,7 +10,7 @@
 #include <sstream>
 #include <string>
 
-#include <cups/ppd.h>
+#include "printcore/cups_ppd.h"
 
 #include "../host/driver_root.h"
 #include "cf/number.h"
