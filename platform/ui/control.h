@@ -21,8 +21,8 @@ inline constexpr int64_t kMixedState = -1;
 
 // Posted (object: the control) when the user clicks or chooses a disabled control, or a disabled
 // item or cell of an enabled one. Nothing changes; the notification lets the control's owner say
-// why it cannot be chosen. userInfo: the item's index for pop-ups, its row and column for
-// matrices; none when the whole control is disabled.
+// why it cannot be chosen. userInfo: the index of the item chosen (pop-ups) or the row and column
+// of the cell clicked (matrices); none when no item or cell was named (a click on the control).
 inline constexpr const char* kControlDisabledChoiceNotification = "ControlDisabledChoiceNotification";
 inline constexpr const char* kDisabledChoiceIndexKey = "index";
 inline constexpr const char* kDisabledChoiceRowKey = "row";

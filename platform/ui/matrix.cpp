@@ -123,12 +123,7 @@ bool Matrix::clickCellAtRowColumn(int64_t row, int64_t column, bool* refused) {
   if (refused) *refused = false;
   Cell* cell = cellAtRowColumn(row, column);
   if (!cell || isHiddenOrHasHiddenAncestor()) return false;
-  if (!isEnabled()) {
-    if (refused) *refused = true;
-    postDisabledChoice();
-    return false;
-  }
-  if (!cell->isEnabled()) {
+  if (!isEnabled() || !cell->isEnabled()) {
     if (refused) *refused = true;
     auto info = cf::MutableDictionary::create();
     info->set(kDisabledChoiceRowKey, cf::Number::create(row));

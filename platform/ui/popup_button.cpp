@@ -198,7 +198,12 @@ bool PopUpButton::chooseItemAtIndex(int64_t index, bool* refused) {
   if (isHiddenOrHasHiddenAncestor()) return false;
   if (!isEnabled()) {
     if (refused) *refused = true;
-    postDisabledChoice();
+    cf::Ref<cf::MutableDictionary> info;
+    if (MenuItem* m = itemAtIndex(index); m && !m->isSeparatorItem() && !m->isHidden()) {
+      info = cf::MutableDictionary::create();
+      info->set(kDisabledChoiceIndexKey, cf::Number::create(index));
+    }
+    postDisabledChoice(info.get());
     return false;
   }
   menu_->update(target());

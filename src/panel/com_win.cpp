@@ -163,8 +163,16 @@ void ZTComWin::observeDisabledChoices(bool on) {
 
 void ZTComWin::DisabledChoiceAttempt(int32_t id, int32_t item) {
   if (!mCTLtableRef) return;
-  if (cf::Ref<cf::String> why = CopyConstraintExplanationString(mCTLtableRef, id, item))
-    PDECoreCSTHelpDisplayArgument(why.get(), mZTSession, &mHintInfo);
+  cf::Ref<cf::String> why = CopyConstraintExplanationString(mCTLtableRef, id, item);
+  if (!why) {
+    // A menu greyed out as a whole because its last choices were: the reason of one of them.
+    for (const ConstraintExplanation& e : CstExplanationsCopy(mCTLtableRef))
+      if (e.controlID == id && e.what == ConstraintExplanation::What::Disabled && e.item > 0) {
+        why = cf::str(e.reason.text());
+        break;
+      }
+  }
+  if (why) PDECoreCSTHelpDisplayArgument(why.get(), mZTSession, &mHintInfo);
 }
 
 CTbl* ZTComWin::InitControls(const CTLDefinition* definitions, const KEYTABLE_UICST_PPD* keyTable) {

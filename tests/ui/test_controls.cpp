@@ -109,7 +109,8 @@ TEST_F(UiTest, DisabledControlsAndItemsTellWhenTheUserTriesThem) {
       {"a disabled check box", [&] { script().toggle("Staple"); }, {box, -1, -1, -1}},
       {"a disabled check box clicked", [&] { box->mouseDown(Event{}); }, {box, -1, -1, -1}},
       {"a disabled cell", [&] { script().select("Side", 1, 0); }, {m, -1, 1, 0}},
-      {"an item of a disabled pop-up", [&] { p->setEnabled(false), script().choose("Paper", 2); }, {p, -1, -1, -1}},
+      {"a cell of a disabled matrix", [&] { m->setEnabled(false), script().select("Side", 0, 0); }, {m, -1, 0, 0}},
+      {"an item of a disabled pop-up", [&] { p->setEnabled(false), script().choose("Paper", 2); }, {p, 2, -1, -1}},
       {"a click on a disabled pop-up", [&] { p->mouseDown(Event{}); }, {p, -1, -1, -1}},
       {"a hidden control says nothing", [&] { box->setHidden(true), box->performClick(); }, {nullptr, 0, 0, 0}},
   };

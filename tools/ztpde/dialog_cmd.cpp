@@ -23,6 +23,7 @@
 #include "runtime/bundle.h"
 #include "ui/application.h"
 #include "ui/render.h"
+#include "ui/text_field.h"
 #include "ui/window.h"
 
 namespace ztpde {
@@ -62,6 +63,18 @@ std::map<std::string, std::string> snapshot(const pc::PrintSettings& settings) {
   for (int64_t i = 0; keys && i < keys->count(); ++i)
     if (auto* k = cf::dyn<cf::String>(keys->at(i))) out[k->utf8()] = describe(settings.value(k->utf8()));
   return out;
+}
+
+// The text of the frame's hint area when it is shown, else "".
+std::string shownHint(ui::View* v) {
+  if (!v || v->isHidden()) return {};
+  if (auto* f = ui::as<ui::TextField>(v); f && f->identifier() == "HintText") {
+    cf::Ref<cf::String> text = f->stringValue();
+    return text ? text->utf8() : std::string();
+  }
+  for (auto& s : v->subviews())
+    if (std::string t = shownHint(s.get()); !t.empty()) return t;
+  return {};
 }
 
 }  // namespace
@@ -117,12 +130,17 @@ int dialogCommand(const Args& argsIn) {
     return 1;
   }
   int status = 0;
+  // The panel's first poll refreshes the pane; in a window it comes before the user's first act.
+  panel->tick();
   if (!script.empty() && !panel->runScript(script, error)) {
     std::fprintf(stderr, "ztpde: script: %s\n", error.c_str());
     status = 1;
   }
   panel->tick();
   const bool printPressed = window ? window->run(*panel) : false;
+  // The main frame's hint area, as the user last saw it.
+  const std::string hint = shownHint(panel->window() ? panel->window()->contentView() : nullptr);
+  if (!hint.empty()) std::printf("hint: %s\n", hint.c_str());
   // Drawn while shown, as the user last saw it.
   bool drawn = args.empty() || ui::writeWindowPNG(panel->window(), args[0]);
   panel->hide();
