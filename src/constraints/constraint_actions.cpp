@@ -43,16 +43,21 @@ void UIConstraintsPPDEnableAllControlsArgument(CTbl* table, const KEYTABLE_UICST
       PDEControlDataSetEnabled(control, true);
       vRappedEnableAllItems(control);
     } else if (kind == kCtlKindPopupButton) {
-      if (PDEControlDataItemGetCount(control) == 1) {
+      auto* popup = dynamic_cast<ui::PopUpButton*>(PDEControlDataControl(control));
+      int64_t items = popup ? popup->numberOfItems() : -1;
+      if (items == 1) {
         PDEControlDataSetEnabled(control, false);
         UIConstraintsPPDDisableRelatedControl(table, control, keyTable, keyCount);
         singles.push_back(control);
       } else {
         PDEControlDataSetEnabled(control, true);
-        vRappedEnableAllItems(control);
       }
-      if (auto* popup = dynamic_cast<ui::PopUpButton*>(PDEControlDataControl(control)))
-        for (int64_t item = 0; item < popup->numberOfItems(); ++item) popup->itemAtIndex(item)->setImage(nullptr);
+      // Every item enabled again and its hint icon gone, in one walk of the menu.
+      for (int64_t item = 0; item < items; ++item) {
+        ui::MenuItem* mi = popup->itemAtIndex(item);
+        if (items != 1) mi->setEnabled(true);
+        mi->setImage(nullptr);
+      }
     } else {
       PDEControlDataSetEnabled(control, true);
     }

@@ -13,6 +13,7 @@
 #include "constraints/cst_condition.h"
 #include "constraints/ppd_constraint_index.h"
 #include "constraints/ppd_constraints.h"
+#include "controls/control_enable.h"
 #include "controls/control_table.h"
 #include "controls/control_values.h"
 #include "ppd/ppd_option.h"
@@ -46,6 +47,7 @@ class PPDPass {
     items_.resize(n);
     live_.resize(n);
     converted_.assign(n, -1);
+    keyRows_.assign(n, {false, nullptr});
     mapControls();
     reason_.source = ConstraintReason::Source::PPDConstraint;
   }
@@ -216,6 +218,16 @@ class PPDPass {
     return it;
   }
 
+  // The key-table row of the control showing the option, looked up once per pass.
+  const KEYTABLE_UICST_PPD* keyRow(int32_t option, const PDEControlData* control) {
+    auto& [looked, row] = keyRows_[static_cast<size_t>(option)];
+    if (!looked) {
+      row = cst_detail::keyRowOfControl(keyTable_, keyCount_, PDEControlDataID(control));
+      looked = true;
+    }
+    return row;
+  }
+
   void setReason(int32_t constraint) {
     const PPDCstRow& row = ix_.row(constraint);
     for (int i = 0; i < 4; ++i) reason_.pair[i] = row[i];
@@ -228,7 +240,7 @@ class PPDPass {
     cst_detail::ReasonScope scope(&reason_, table_);
     if (PDEControlData* control = controls_[static_cast<size_t>(to.option)]) {
       constrain(control, to, from);
-      UIConstraintsPPDDisableRelatedControl(table_, control, keyTable_, keyCount_);
+      if (table_ && !PDEControlDataIsEnabled(control)) cst_detail::disableRelated(table_, keyRow(to.option, control));
       // A control that could not leave the conflict: the other side gives way when the pane does
       // not show it, so no disabled control is left holding a conflicting pair.
       if (!controls_[static_cast<size_t>(from.option)] && liveHolds(to) && liveHolds(from)) moveTicket(from);
@@ -309,6 +321,7 @@ class PPDPass {
   std::vector<std::pair<uint64_t, Value>> live_;  // (epoch + 1, value)
   uint64_t epoch_ = 0;                            // writes so far
   std::vector<int8_t> converted_;                 // -1 not asked yet
+  std::vector<std::pair<bool, const KEYTABLE_UICST_PPD*>> keyRows_;
   ConstraintReason reason_;
   bool assumeHolds_ = false;
 };
