@@ -16,11 +16,7 @@ void vRappedEnableAllItems(PDEControlData* control) {
 }
 
 void vDisableBody(PDEControlData* control) {
-  int32_t items = PDEControlDataItemGetCount(control);
-  int32_t enabled = 0;
-  for (int32_t i = 1; i <= items && enabled < 2; ++i)
-    if (PDEControlDataItemIsEnabled(control, i)) ++enabled;
-  if (enabled == 1) PDEControlDataSetEnabled(control, false);
+  if (cst_detail::enabledItems(control, 2) == 1) PDEControlDataSetEnabled(control, false);
 }
 
 void UIConstraintsPPDDisableRelatedControl(CTbl* table, PDEControlData* control, const KEYTABLE_UICST_PPD* keyTable,
