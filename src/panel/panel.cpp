@@ -149,15 +149,22 @@ ZTPlugin* ZTPlugin::initWithCallback(pc::PDEPluginCallback* callback, rt::Bundle
   mmZTSession = &mmCoreContext.ZTSession;
   mmPluginBundle = bundle;
 
-  if (coreViewName)
-    mmCorePaneObj = rt::Registry::shared().instantiateAs<CorePDE>(coreViewName->utf8());
+  if (coreViewName) {
+    rt::Error e;
+    mmCorePaneObj = rt::Registry::shared().instantiateAs<CorePDE>(coreViewName->utf8(), {}, &e);
+    if (!mmCorePaneObj) noteBuildError("core pane class: " + e.message);
+  }
   if (mmCorePaneObj) mmCorePaneObj->setBundle(bundle);  // "Core" comes with the bundle's resources
 
   if (!mmNibLoadFlag) {
     cf::Ref<cf::String> nib = CMNibName();
     if (bundle && nib) {
       rt::LoadedDescription loaded;
-      if (rt::loadDescriptionNamed(*bundle, nib->utf8(), this, loaded).ok()) nibObjects_ = std::move(loaded.topLevel);
+      rt::Error e = rt::loadDescriptionNamed(*bundle, nib->utf8(), this, loaded);
+      if (e.ok()) nibObjects_ = std::move(loaded.topLevel);
+      else noteBuildError(e.message);
+    } else if (bundle) {
+      noteBuildError(bundle->path() + ": the panel names no UI description");
     }
     mmNibLoadFlag = 1;
     CMDefinePaneKind();
@@ -168,6 +175,9 @@ ZTPlugin* ZTPlugin::initWithCallback(pc::PDEPluginCallback* callback, rt::Bundle
 
   if (!mmPaneBaseView && mmCorePaneObj) {
     mmPaneBaseView = mmCorePaneObj->baseView();
+    if (!mmPaneBaseView)
+      noteBuildError(mmCorePaneObj->loadError() ? mmCorePaneObj->loadError().message
+                                                : std::string("the core pane has no main frame"));
     if (mmPaneBaseView) {
       PluginData record{};
       record.PPD = mGetPPD();
@@ -257,7 +267,10 @@ void ZTPlugin::mCustomizePaneTable() {
   cf::Ref<cf::String> pluginName = CMPluginName();
   cf::Ref<cf::Dictionary> section = MyPListCreateCustomInfoDictionary(
       PDECoreGetPPDProductNameArgument(mmZTSession), pluginName.get(), mmZTSession);
-  if (!section) return;
+  if (!section) {
+    noteBuildError(MyPListDescribeMissingSection(pluginName.get()));
+    return;
+  }
   for (int32_t i = 0; i < mmPaneTBLCount; ++i) mmPaneTBL[i].used = 1;
   for (int32_t i = 0; i < mmPaneTBLCount; ++i) {
     PaneTableEntry& e = mmPaneTBL[i];
@@ -307,7 +320,20 @@ void ZTPlugin::mSelectPane() {
 
   mCustomizePaneTable();
   int32_t mainIndex = mGetMainPaneIndex();
-  if (mainIndex < 0) return;
+  if (mainIndex < 0) {
+    // A supported printer whose customisation keeps no main pane would show an empty panel.
+    if (PDECoreGetPPDProductNameArgument(mmZTSession)) {
+      cf::Ref<cf::String> plugin = CMPluginName();
+      std::string groups;
+      for (int32_t i = 0; i < mmPaneTBLCount; ++i)
+        if (mmPaneTBL[i].kind == kPaneKindMain && mmPaneTBL[i].groupKey)
+          groups += (groups.empty() ? "" : ", ") + mmPaneTBL[i].groupKey->utf8();
+      noteBuildError("the customisation section \"" + (plugin ? plugin->utf8() : std::string()) +
+                     "\" keeps no main pane" + (groups.empty() ? std::string(" (the panel has none)")
+                                                                : " (group " + groups + ")"));
+    }
+    return;
+  }
   mmCustomPaneObj = asPaneView(mmPaneTBL[mainIndex].pane);
   if (!mmCustomPaneObj) return;
 
@@ -381,6 +407,16 @@ ui::View* ZTPlugin::panelView() {
   if (mmPageFormat) pc::PMGetUnadjustedPaperRect(mmPageFormat, &mmMediaRect);
   setSettingString(mmPrintSettings, kZTShouldPrintAllPDEKey, "False");
   return mmPaneBaseView ? mmPaneBaseView->MainView() : nullptr;
+}
+
+void ZTPlugin::noteBuildError(const std::string& reason) {
+  if (!buildError_.empty() || reason.empty()) return;
+  buildError_ = reason;
+  sys::log("%s", reason.c_str());
+}
+
+cf::Ref<cf::String> ZTPlugin::panelError() {
+  return buildError_.empty() ? nullptr : cf::String::create(buildError_);
 }
 
 cf::Ref<cf::String> ZTPlugin::panelName() { return mmCustomPaneObj ? mmCustomPaneObj->panelName() : nullptr; }
