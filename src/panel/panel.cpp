@@ -4,7 +4,9 @@
 
 #include "constraints/cst_condition.h"
 #include "constraints/cst_table.h"
+#include "constraints/key_table.h"
 #include "constraints/ppd_constraints.h"
+#include "controls/control_table.h"
 #include "core/alerts.h"
 #include "core/document_paper.h"
 #include "panel/detail_view.h"
@@ -106,6 +108,17 @@ void tellSubWindow(cf::Object* receiver, cf::String* groupKey, cf::Object* windo
   if (auto* p = asPaneView(receiver)) p->CMSetSubWindow(groupKey, sub);
   else if (auto* w = asSubWindow(receiver)) w->CMSetSubWindow(groupKey, sub);
   else if (auto* d = asDetailView(receiver)) d->CMSetSubWindow(groupKey, sub);
+}
+
+// The control of the ID in any pane's table, or null.
+PDEControlData* controlInPanes(const PaneTableEntry* panes, int32_t count, int32_t id) {
+  for (int32_t i = 0; panes && i < count; ++i) {
+    CTbl* table = nullptr;
+    if (auto* p = asPaneView(panes[i].pane)) table = p->mmCTLtableRef;
+    else if (auto* w = asSubWindow(panes[i].pane)) table = w->mmCTLtableRef;
+    if (PDEControlData* c = table ? PDEControlDataGetByID(table, id) : nullptr) return c;
+  }
+  return nullptr;
 }
 
 }  // namespace
@@ -346,6 +359,14 @@ void ZTPlugin::mSelectPane() {
 
   mmCustomPaneObj->initialize(&record, mmPaneTBL[mainIndex].groupKey, mmUserData);
   mSetSubWindow(&record);
+  // A key-table row naming a control that no pane has leaves its rules without effect.
+  for (int32_t i = 0; record.keyTable && i < record.keyTableCount; ++i) {
+    const KEYTABLE_UICST_PPD& row = record.keyTable[i];
+    if (row.controlID == 0 || row.key[0] == '\0') break;
+    if (!controlInPanes(mmPaneTBL, mmPaneTBLCount, row.controlID))
+      sys::log("%s: key table row \"%.40s\" names control %d, which no pane has",
+               mmPluginBundle ? mmPluginBundle->path().c_str() : "the bundle", row.key, static_cast<int>(row.controlID));
+  }
 
   if (!mmDetailView) mmDetailView = mGetDetailView();
   if (!mmDetailView) return;
