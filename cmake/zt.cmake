@@ -25,6 +25,9 @@ function(zt_framework_module name)
   if(ARG_DEPS)
     target_link_libraries(${name} PUBLIC ${ARG_DEPS})
   endif()
+  # The folder of src/ the module belongs to, for the layer check (zt_layers.cmake).
+  get_filename_component(folder ${CMAKE_CURRENT_SOURCE_DIR} NAME)
+  set_target_properties(${name} PROPERTIES ZT_LAYER_FOLDER ${folder})
   set_property(GLOBAL APPEND PROPERTY ZT_FRAMEWORK_MODULES ${name})
 endfunction()
 

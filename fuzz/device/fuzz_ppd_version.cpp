@@ -10,8 +10,8 @@
 #include <cstring>
 #include <string>
 
-#include "device/device_picture.h"
 #include "core/core_context.h"
+#include "device/device_picture.h"
 #include "printcore/print_session.h"
 #include "printcore/printer.h"
 

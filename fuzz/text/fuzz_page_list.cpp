@@ -6,19 +6,21 @@
 #include <cstdint>
 #include <string_view>
 
+#include "base/core_strings.h"
+#include "base/session.h"
 #include "cf/cf.h"
 #include "cf/copy.h"
-#include "core/core_context.h"
 #include "text/page_list.h"
 
 // The "Core" formats, so that every message is built; the harness has no bundle.
-cf::Ref<cf::String> ZTCopyLocalizedStringFromTableInBundle(ZTSession*, const cf::String* key, const cf::String*) {
+cf::Ref<cf::String> ZTCopyCoreString(ZTSession*, const char* key) {
   if (!key) return nullptr;
-  if (key->equals("PageNumRangeAlert")) return cf::str("from %d to %d");
-  if (key->equals("PageNumEmptyAlert")) return cf::str("empty");
-  if (key->equals("PageNumMaxItemAlert")) return cf::str("at most %d");
-  if (key->equals("PageNumDuplicateAlert")) return cf::str("twice: %@");
-  return cf::str(key->utf8());
+  std::string_view k = key;
+  if (k == "PageNumRangeAlert") return cf::str("from %d to %d");
+  if (k == "PageNumEmptyAlert") return cf::str("empty");
+  if (k == "PageNumMaxItemAlert") return cf::str("at most %d");
+  if (k == "PageNumDuplicateAlert") return cf::str("twice: %@");
+  return nullptr;
 }
 
 namespace {

@@ -36,12 +36,19 @@ class Object {
 
   void retain() const noexcept { refs_.fetch_add(1, std::memory_order_relaxed); }
   void release() const noexcept {
-    if (refs_.fetch_sub(1, std::memory_order_acq_rel) == 1) delete this;
+    if (refs_.fetch_sub(1, std::memory_order_acq_rel) == 1) {
+      // References taken and dropped while the object ends must not end it a second time.
+      refs_.store(1, std::memory_order_relaxed);
+      const_cast<Object*>(this)->dealloc();
+    }
   }
   int32_t retainCount() const noexcept { return refs_.load(std::memory_order_relaxed); }
 
  protected:
   Object() = default;
+  // The last release. Runs while the whole object, subclasses included, is still alive: an
+  // override does its own ending first and then calls its base's, which destroys the object.
+  virtual void dealloc() noexcept { delete this; }
 
  private:
   mutable std::atomic<int32_t> refs_{0};

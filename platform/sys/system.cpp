@@ -1,7 +1,9 @@
 #include "sys/system.h"
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <pwd.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <syslog.h>
 #include <unistd.h>
@@ -11,6 +13,8 @@
 #include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
+#include <ctime>
 #include <mutex>
 #include <vector>
 
@@ -143,14 +147,65 @@ void setLogSink(std::function<void(const std::string&)> sink) {
   gLogSink = std::move(sink);
 }
 
+namespace {
+
+// Temporaries are named ".zt-PID-N" in the file's folder, apart from the file's own name, so that
+// a name of any legal length can be written.
+constexpr const char* kTempPrefix = ".zt-";
+// A temporary older than this belongs to a writer that is gone, whatever its process id says.
+constexpr time_t kStaleTemporarySeconds = 3600;
+
+// The process id of one of our temporaries, or 0 for any other name.
+pid_t temporaryOwner(const char* name) {
+  if (std::strncmp(name, kTempPrefix, 4) != 0) return 0;
+  const char* p = name + 4;
+  long pid = 0;
+  const char* digits = p;
+  while (*p >= '0' && *p <= '9' && pid < 100000000) pid = pid * 10 + (*p++ - '0');
+  if (p == digits || *p++ != '-' || !(*p >= '0' && *p <= '9')) return 0;
+  while (*p >= '0' && *p <= '9') ++p;
+  return *p == '\0' && pid > 0 ? pid_t(pid) : 0;
+}
+
+// Removes temporaries left by writers that were killed mid-write: those whose process is gone,
+// and any older than the limit. A live writer's temporary is left alone.
+void removeStaleTemporaries(const std::string& dir) {
+  int dfd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (dfd < 0) return;
+  DIR* d = ::fdopendir(dfd);
+  if (!d) {
+    ::close(dfd);
+    return;
+  }
+  const time_t now = std::time(nullptr);
+  while (dirent* e = ::readdir(d)) {
+    pid_t owner = temporaryOwner(e->d_name);
+    if (!owner) continue;
+    struct stat st {};
+    if (::fstatat(dfd, e->d_name, &st, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISREG(st.st_mode)) continue;
+    bool gone = owner != ::getpid() && ::kill(owner, 0) != 0 && errno == ESRCH;
+    if (gone || now - st.st_mtime > kStaleTemporarySeconds) ::unlinkat(dfd, e->d_name, 0);
+  }
+  ::closedir(d);
+}
+
+std::string folderOf(const std::string& path) {
+  size_t slash = path.rfind('/');
+  return slash == std::string::npos ? std::string(".") : slash == 0 ? std::string("/") : path.substr(0, slash);
+}
+
+}  // namespace
+
 bool writeFileAtomically(const std::string& path, std::span<const uint8_t> bytes) {
-  if (path.empty()) return false;
+  if (path.empty() || path.back() == '/') return false;
+  const std::string dir = folderOf(path);
+  removeStaleTemporaries(dir);
   // The temporary is created with 0666 so that the umask applies, as it would to the file itself.
   std::string tmpl;
   int fd = -1;
   static std::atomic<unsigned> counter{0};
   for (int attempt = 0; attempt < 100 && fd < 0; ++attempt) {
-    tmpl = path + ".tmp." + std::to_string(getpid()) + "." + std::to_string(counter.fetch_add(1));
+    tmpl = dir + "/" + kTempPrefix + std::to_string(getpid()) + "-" + std::to_string(counter.fetch_add(1));
     fd = ::open(tmpl.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
     if (fd < 0 && errno != EEXIST) return false;
   }
@@ -178,8 +233,6 @@ bool writeFileAtomically(const std::string& path, std::span<const uint8_t> bytes
     return false;
   }
   // Make the rename itself durable.
-  size_t slash = path.rfind('/');
-  std::string dir = slash == std::string::npos ? std::string(".") : slash == 0 ? std::string("/") : path.substr(0, slash);
   int dfd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY);
   if (dfd >= 0) {
     fsync(dfd);

@@ -40,7 +40,9 @@ void setLogSink(std::function<void(const std::string&)> sink);
 
 // Replaces the file with the bytes: a temporary file in the same folder is written, flushed to
 // disk and renamed over the path, so readers see the old or the new content, never a torn file.
-// False (old file untouched, temporary removed) on any failure.
+// False (old file untouched, temporary removed) on any failure. The temporary's short name
+// (".zt-PID-N") leaves every legal file name writable; temporaries that writers killed mid-write
+// left in the folder (their process gone, or older than an hour) are removed first.
 bool writeFileAtomically(const std::string& path, std::span<const uint8_t> bytes);
 bool writeFileAtomically(const std::string& path, std::string_view bytes);
 

@@ -3,7 +3,7 @@
 
 #include <vector>
 
-#include "constraints/key_table.h"
+#include "base/key_table.h"
 #include "controls/control_table.h"
 #include "controls/control_values.h"
 #include "ui/popup_button.h"

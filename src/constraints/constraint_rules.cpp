@@ -2,10 +2,10 @@
 #include <cstring>
 #include <string>
 
+#include "base/key_table.h"
 #include "constraints/constraint_actions.h"
 #include "constraints/cst_condition.h"
 #include "constraints/cst_table.h"
-#include "constraints/key_table.h"
 #include "controls/control_table.h"
 #include "controls/control_values.h"
 #include "core/alerts.h"

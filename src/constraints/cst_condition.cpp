@@ -7,13 +7,13 @@
 #include <string>
 #include <string_view>
 
-#include "constraints/key_table.h"
+#include "base/key_table.h"
 #include "controls/control_table.h"
 #include "controls/control_values.h"
-#include "diag/cf_helpers.h"
 #include "core/core_context.h"
 #include "core/document_paper.h"
 #include "core/feature_probes.h"
+#include "diag/cf_helpers.h"
 #include "ppd/ppd_lookup.h"
 #include "ppd/ppd_option.h"
 #include "printcore/cups_ppd.h"

@@ -7,8 +7,8 @@
 #include "cf/array.h"
 #include "cf/dictionary.h"
 #include "cf/number.h"
-#include "diag/cf_helpers.h"
 #include "core/core_context.h"
+#include "diag/cf_helpers.h"
 
 const char* const kIDENTIFYERS1M[kCstOpcodeCount] = {
     "IDENTIFIER_MIN",

@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "base/key_table.h"
 #include "constraints/constraint_actions.h"
-#include "constraints/key_table.h"
 #include "controls/control_table.h"
 #include "controls/control_values.h"
 #include "ppd/ppd_lookup.h"

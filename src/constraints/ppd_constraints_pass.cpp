@@ -4,10 +4,10 @@
 #include <cstring>
 #include <string>
 
+#include "base/key_table.h"
 #include "constraints/constraint_actions.h"
-#include "constraints/key_table.h"
-#include "constraints/ppd_constraints.h"
 #include "constraints/cst_condition.h"
+#include "constraints/ppd_constraints.h"
 #include "controls/control_table.h"
 #include "ppd/ppd_option.h"
 #include "ppd/ppd_writers.h"

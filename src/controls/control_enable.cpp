@@ -5,12 +5,12 @@
 #include <vector>
 
 #include "cf/locale.h"
-#include "constraints/key_table.h"
+#include "base/key_table.h"
 #include "controls/control_helpers.h"
 #include "controls/control_table.h"
 #include "controls/control_values.h"
 #include "graphics/image.h"
-#include "ppd/ppd_menus.h"
+#include "controls/ppd_menus.h"
 #include "printcore/cups_ppd.h"
 #include "printcore/pm.h"
 #include "store/print_settings.h"

@@ -24,3 +24,6 @@ inline constexpr uint32_t kCtlKindPushButton = ZTFourCharCode("push");
 inline constexpr uint32_t kCtlKindIcon = ZTFourCharCode("icon");
 inline constexpr uint32_t kCtlKindPicture = ZTFourCharCode("pict");
 inline constexpr uint32_t kCtlKindUserPane = ZTFourCharCode("upan");
+
+// Edit fields, plain or Unicode.
+constexpr bool isEditKind(uint32_t kind) { return kind == kCtlKindEditText || kind == kCtlKindUnicodeEditText; }

@@ -222,17 +222,11 @@ void PDEControlDataDefSetString(PDEControlData* r, const cf::String* s) {
 int32_t PDEControlDataValue(const PDEControlData* r) { return r ? r->value : -1; }
 cf::Object* PDEControlDataData(const PDEControlData* r) { return r ? r->data.get() : nullptr; }
 
-namespace {
-bool isEditKind(const PDEControlData* r) {
-  return r && (r->kind == kCtlKindEditText || r->kind == kCtlKindUnicodeEditText);
-}
-}  // namespace
-
 cf::MutableString* PDEControlDataGetEditTextString(const PDEControlData* r) {
-  return isEditKind(r) ? r->editString.get() : nullptr;
+  return r && isEditKind(r->kind) ? r->editString.get() : nullptr;
 }
 
 void PDEControlDataSetEditTextString(PDEControlData* r, const cf::String* s) {
-  if (!isEditKind(r)) return;
+  if (!r || !isEditKind(r->kind)) return;
   r->editString = cf::MutableString::create(s ? s->utf8() : std::string_view{});
 }

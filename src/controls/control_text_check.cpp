@@ -4,9 +4,9 @@
 #include <string>
 #include <vector>
 
+#include "base/core_strings.h"
 #include "controls/control_table.h"
 #include "diag/cf_helpers.h"
-#include "core/alerts.h"
 #include "store/print_settings.h"
 #include "text/text_info.h"
 #include "ui/notification_center.h"  // text_field.h uses its Notification
@@ -14,19 +14,9 @@
 
 namespace {
 
-bool isEditKind(uint32_t kind) { return kind == kCtlKindEditText || kind == kCtlKindUnicodeEditText; }
-
 // A character's share of the length: 1 for "default2" rules, else its display width.
 int32_t widthOf(UTF32Char c, const TextInfo* info) {
   return info->textType == kTextTypeDefault2 ? 1 : MyGetUniCharByteSize(c);
-}
-
-cf::Ref<cf::String> coreFormat(ZTSession* session, const char* key) {
-  cf::Ref<cf::String> k = cf::str(key);
-  cf::Ref<cf::String> format = ZTCopyLocalizedStringFromTableInBundle(session, k.get(), cf::str("Core").get());
-  // A table that answers the key itself has no entry for it.
-  if (!format || format->equals(key)) return nullptr;
-  return format;
 }
 
 }  // namespace
@@ -86,18 +76,9 @@ int32_t PDEControlDataCheckTextEx(PDEControlData* r, const cf::String* label, co
       args.push_back({badText.get(), 0});
       break;
   }
-  if (cf::Ref<cf::String> format = coreFormat(session, key))
+  if (cf::Ref<cf::String> format = ZTCopyCoreString(session, key))
     *outMessage = ZTCreateMessageWithFormat(format.get(), args.data(), static_cast<int32_t>(args.size()));
   return code;
-}
-
-bool PDEControlDataCheckTextAndShowAlertArgument(PDEControlData* r, const cf::String* label, const void*, const void*,
-                                                 ZTSession* session) {
-  if (!r || !isEditKind(r->kind)) return true;
-  cf::Ref<cf::String> message;
-  int32_t code = PDEControlDataCheckTextEx(r, label, nullptr, session, &message);
-  if (message) (void)MyShowSimpleAlertArgument(kZTAlertTypeCritical, message.get(), nullptr, session);
-  return code == kZTTextValid;
 }
 
 int32_t PDEControlDataRoundText(PDEControlData* r) {

@@ -16,7 +16,7 @@
 #include <cstdint>
 
 #include "cf/string.h"
-#include "controls/message_format.h"
+#include "text/message_format.h"
 
 struct PDEControlData;
 struct ZTSession;
@@ -34,10 +34,6 @@ enum : int32_t {
 // *outMessage (when asked for) gets the message for a code other than 0, or null.
 int32_t PDEControlDataCheckTextEx(PDEControlData* record, const cf::String* label, const void* ignored,
                                   ZTSession* session, cf::Ref<cf::String>* outMessage);
-// True for records that are not edit fields; otherwise shows the message (if any) as a critical
-// alert and answers whether the text is valid.
-bool PDEControlDataCheckTextAndShowAlertArgument(PDEControlData* record, const cf::String* label,
-                                                 const void* ignored1, const void* ignored2, ZTSession* session);
 // Cuts the text to the longest prefix within the maximum length, in the field and in the edit
 // string: 0; 1 without edit string or rule; 2 when it already fits; -50 without a record.
 int32_t PDEControlDataRoundText(PDEControlData* record);

@@ -23,7 +23,6 @@ int64_t unadjust(int32_t value, bool zeroBased) { return zeroBased ? value : sta
 bool isChoiceKind(uint32_t kind) {
   return kind == kCtlKindPopupButton || kind == kCtlKindRadioGroup || kind == kCtlKindDataBrowser;
 }
-bool isEditKind(uint32_t kind) { return kind == kCtlKindEditText || kind == kCtlKindUnicodeEditText; }
 
 template <class T>
 T* as(const PDEControlData* r) {
@@ -200,4 +199,10 @@ void UpdateTicketWithPDEControl(PDEControlData* r, ZTSession* session) {
   if (!r || isEditKind(r->kind) || !r->key || !r->ppdInfo) return;
   int32_t index = PDEControlDataGetIntValue(r, true);
   if (index >= 0) UpdateTicketWithPPDOption(session, r->ppdInfo.get(), index);
+}
+
+void PDECustomSetJobTicketWithArgument(PDEControlData* control, ZTSession* session) {
+  cf::String* key = PDEControlDataKey(control);
+  if (!key || !session) return;
+  PDECustomSetJobTicketWithOption(session, key, PDEControlDataPPDInfo(control), PDEControlDataGetIntValue(control, true));
 }

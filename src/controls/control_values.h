@@ -49,6 +49,8 @@ int32_t PDEControlDataGetPPDDefaultID(const PDEControlData* record);
 // Writes the control's choice into the ticket (and marks it in the PPD). Edit fields, records
 // without a key or PPD info, and controls showing no choice write nothing.
 void UpdateTicketWithPDEControl(PDEControlData* record, ZTSession* session);
+// Writes one control's selection: its PPD option record, or a temporary one for its key.
+void PDECustomSetJobTicketWithArgument(PDEControlData* control, ZTSession* session);
 
 // Enabling and hiding live with the other control-state operations.
 #include "controls/control_enable.h"

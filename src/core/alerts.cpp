@@ -3,6 +3,9 @@
 #include <new>
 #include <string>
 
+#include "controls/control_kind.h"
+#include "controls/control_table.h"
+#include "controls/control_text_check.h"
 #include "ui/alert.h"
 #include "ui/button.h"
 #include "ui/window.h"
@@ -86,4 +89,13 @@ void WaitMessageEnd(WaitMessageRecord* record) {
     if (auto* push = dynamic_cast<ui::Button*>(record->button.get())) push->setKeyEquivalent("\r");
   }
   delete record;
+}
+
+bool PDEControlDataCheckTextAndShowAlertArgument(PDEControlData* r, const cf::String* label, const void*, const void*,
+                                                 ZTSession* session) {
+  if (!r || !isEditKind(r->kind)) return true;
+  cf::Ref<cf::String> message;
+  int32_t code = PDEControlDataCheckTextEx(r, label, nullptr, session, &message);
+  if (message) (void)MyShowSimpleAlertArgument(kZTAlertTypeCritical, message.get(), nullptr, session);
+  return code == kZTTextValid;
 }

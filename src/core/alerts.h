@@ -11,6 +11,7 @@ namespace ui {
 class Window;
 class Control;
 }  // namespace ui
+struct PDEControlData;
 struct ZTSession;
 
 // Alert types: 2 runs a critical panel; 0, 1 and 3 a normal one; any other shows nothing and
@@ -32,6 +33,12 @@ int32_t MyShowSimpleAlertArgument(int16_t type, const cf::String* title, const c
                                   ZTSession* session);
 int32_t MyShowSimpleAlertForActEvtArgument(int16_t type, const cf::String* title, const cf::String* message,
                                            ZTSession* session);
+
+// The text check of an edit field (controls/control_text_check.h) with its message shown: true for
+// records that are not edit fields; otherwise shows the message (if any) as a critical alert and
+// answers whether the text is valid.
+bool PDEControlDataCheckTextAndShowAlertArgument(PDEControlData* record, const cf::String* label,
+                                                 const void* ignored1, const void* ignored2, ZTSession* session);
 
 // A sheet shown while the device link works. The record keeps the three objects alive until
 // WaitMessageEnd.

@@ -24,8 +24,6 @@ constexpr const char* kPictDir = "/Library/Printers/ORBITA/71K-3/Pict";
 constexpr const char* kIconDir = "/Library/Printers/ORBITA/71K-3/Icons";
 constexpr const char* kDriverSettingsPlist = "/Library/Printers/ORBITA/71K-3/Plist/PDEDriverSettings.plist";
 
-constexpr const char* kModelTreeKey = "Qel2";
-
 PDECoreContext* contextOf(ZTSession* session) { return session ? session->Context : nullptr; }
 
 // Guards the contexts' file caches (the customisation file's and the driver settings' top
@@ -106,17 +104,6 @@ cf::Ref<cf::Dictionary> cachedDriverSettings() {
 }
 
 bool validIndex(int32_t index) { return index >= 0 && index < kMyPrinterModelCount; }
-
-// A level of the model tree that can take entries: an immutable dictionary found there (a tree
-// that came back from a file) is replaced by a mutable copy in place.
-cf::MutableDictionary* mutableLevel(cf::Object* value, const std::function<void(cf::Object*)>& store) {
-  if (auto* m = cf::dyn<cf::MutableDictionary>(value)) return m;
-  if (!cf::dyn<cf::Dictionary>(value)) return nullptr;
-  auto copy = cf::deepCopyAs<cf::MutableDictionary>(value, cf::Mutability::MutableContainers);
-  if (!copy) return nullptr;
-  store(copy.get());
-  return copy.get();  // the parent holds it now
-}
 
 }  // namespace
 
@@ -207,97 +194,6 @@ bool PDECoreIsEncryptionTargetArgument(const cf::String* key, ZTSession* session
   PDECoreContext* ctx = contextOf(session);
   return key && ctx && ctx->encryptTargetKeys && ctx->encryptTargetKeys->contains(key);
 }
-
-// ---- print settings and the model tree
-
-PMPrintSettings PDECoreGetPrintSettingZTDictionary(ZTSession* session) {
-  PMPrintSettings settings = nullptr;
-  if (ZTGetPrintSettings(session, &settings) != 0) return nullptr;
-  return settings;
-}
-
-cf::Ref<cf::Dictionary> PDECoreGetPrintSettingDictionary(ZTSession* session) {
-  PMPrintSettings settings = PDECoreGetPrintSettingZTDictionary(session);
-  cf::Ref<cf::Array> keys;
-  if (!settings || PMPrintSettingsCopyKeys(settings, &keys) != kPMNoError || !keys) return nullptr;
-  auto result = cf::MutableDictionary::create();
-  for (const auto& item : keys->items()) {
-    auto* key = cf::dyn<cf::String>(item.get());
-    if (!key) continue;
-    if (key->contains("#")) {
-      (void)PMPrintSettingsSetValue(settings, key, nullptr, false);
-      continue;
-    }
-    if (auto* s = cf::dyn<cf::String>(settings->value(key->utf8()))) result->set(key->utf8(), s);
-  }
-  return result;
-}
-
-namespace {
-
-// The model tree's ticket-key level ("Qel2" / ppdProductName), both levels created when asked.
-// Logs "error1" with the print settings' status and "error2" as both model-tree functions do.
-cf::MutableDictionary* productLevel(ZTSession* session, bool create, int32_t& status) {
-  PDECoreContext* ctx = contextOf(session);
-  PMPrintSettings settings = nullptr;
-  cf::MutableDictionary* top = nullptr;
-  status = ZTGetPrintSettings(session, &settings);
-  auto qel2 = cf::str(kModelTreeKey);
-  if (status != 0) {
-    sys::log("PDECoreGetModelDictionary error1:%d", status);
-  } else {
-    if (create && !ZTIsPrintSettingsItem(settings, qel2.get()))
-      (void)ZTPrintSettingsSetItem(settings, nullptr, qel2.get(), cf::MutableDictionary::create().get(), false);
-    cf::Object* v = nullptr;
-    if (ZTPrintSettingsGetCFDictionary(settings, qel2.get(), &v) == 0)
-      top = mutableLevel(v, [&](cf::Object* c) { (void)ZTPrintSettingsSetItem(settings, nullptr, qel2.get(), c, false); });
-  }
-  cf::MutableDictionary* model = nullptr;
-  if (ctx && ctx->ppdProductName && top) {
-    const std::string& k = ctx->ppdProductName->utf8();
-    if (create && !top->contains(k)) top->set(k, cf::MutableDictionary::create());
-    model = mutableLevel(top->get(k), [&](cf::Object* c) { top->set(k, c); });
-  }
-  if (!model) sys::log("PDECoreGetModelDictionary error2");
-  return model;
-}
-
-}  // namespace
-
-cf::MutableDictionary* PDECoreGetModelDictionary(ZTSession* session) {
-  int32_t st = 0;
-  cf::MutableDictionary* model = productLevel(session, true, st);
-  PDECoreContext* ctx = contextOf(session);
-  if (ctx && ctx->printQueueName && model) {
-    const std::string& k = ctx->printQueueName->utf8();
-    if (!model->contains(k)) model->set(k, cf::MutableDictionary::create());
-    if (auto* queue = mutableLevel(model->get(k), [&](cf::Object* c) { model->set(k, c); })) return queue;
-  }
-  sys::log("PDECoreGetModelDictionary error3");
-  return nullptr;
-}
-
-int32_t PDECoreSetModelDictionary(ZTSession* session, cf::Dictionary* dictionary) {
-  int32_t st = 0;
-  cf::MutableDictionary* model = productLevel(session, false, st);
-  PDECoreContext* ctx = contextOf(session);
-  if (ctx && ctx->printQueueName && model)
-    model->set(ctx->printQueueName->utf8(), dictionary);
-  else
-    sys::log("PDECoreGetModelDictionary error3");
-  return st;
-}
-
-// ---- the PPD handle
-
-int32_t GetPPDReference(ZTSession* session, ppd_file_t** ppd) {
-  ppd_file_t* handle = nullptr;
-  int32_t st = GetPPDRefFromSession(ZTGetPMPrintSession(session), &handle);
-  if (ppd) *ppd = st == kPMNoError ? handle : nullptr;
-  return st;
-}
-
-void FreePPDReference(ppd_file_t*) {}
 
 // ---- supported models
 

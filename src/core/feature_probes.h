@@ -1,11 +1,10 @@
-// Feature probes of the PPD and the ticket, defaults of two host print-settings keys, the
-// administrator's secret keys, and the ticket write that stores a value in its stored form.
+// Feature probes of the PPD and the ticket, defaults of two host print-settings keys and the
+// PPD's nickname.
 #pragma once
 
 #include <cstdint>
 
 #include "cf/string.h"
-#include "store/ticket.h"
 
 struct ZTSession;
 
@@ -35,16 +34,3 @@ bool bGetPMTicketDefault(const char* key, int32_t* out);
 
 // The PPD's nickname; null without a PPD or nickname.
 cf::Ref<cf::String> CreateNickNameCFStringFromPPDArgument(ZTSession* session);
-
-// ---- administrator's secret keys (administrator preferences of this model and queue)
-
-// The decoded "CustomAESKeyInfo" when "CustomAESEnable" is "True" (any case); null otherwise,
-// which means the built-in cipher key is used.
-cf::Ref<cf::String> MyCopyCustomEncryptionKeyArgument(ZTSession* session);
-// The decoded "AcquireCommunity" (the SNMP read community the administrator set), or null.
-cf::Ref<cf::String> MyCopyCommunityKeyArgument(ZTSession* session);
-
-// Stores the value under the key; with encrypt, its stored form (with the custom key above),
-// and nothing at all when encoding fails. Always 0.
-int32_t MyTicketSetKeyValueArgument(ZTDictionaryRef store, const void* ignored, const cf::String* key,
-                                    const cf::String* value, bool encrypt, ZTSession* session);

@@ -1,5 +1,6 @@
 #include "devdlg/device_dialogs.h"
 
+#include "base/core_strings.h"
 #include "devdlg/wol_dialog.h"
 
 #include <chrono>
@@ -10,6 +11,7 @@
 #include "controls/control_kind.h"
 #include "controls/control_table.h"
 #include "controls/control_values.h"
+#include "core/feature_probes.h"
 #include "device/detail.h"
 #include "device/device_picture.h"
 #include "device/ping.h"
@@ -17,13 +19,13 @@
 #include "device/sleep_release.h"
 #include "device/wake_on_lan.h"
 #include "diag/list_widgets.h"
-#include "core/feature_probes.h"
 #include "graphics/image.h"
 #include "ppd/ppd_encoding.h"
 #include "ppd/ppd_lookup.h"
+#include "runtime/class_registry.h"
+#include "secret/admin_secrets.h"
 #include "secret/secret_field.h"
 #include "store/preferences.h"
-#include "runtime/class_registry.h"
 #include "store/print_settings.h"
 #include "ui/application.h"
 #include "ui/button.h"
@@ -36,13 +38,6 @@ namespace {
 
 constexpr uint32_t kDialogStyle = ui::kTitledWindowMask;
 constexpr ui::ModeMask kAllModes = ui::kDefaultMode | ui::kModalPanelMode | ui::kEventTrackingMode;
-
-cf::Ref<cf::String> coreText(ZTSession* session, const char* key) {
-  cf::Ref<cf::String> k = cf::str(key);
-  cf::Ref<cf::String> text = ZTCopyLocalizedStringFromTableInBundle(session, k.get(), cf::str("Core").get());
-  if (!text || text->equals(key)) return nullptr;
-  return text;
-}
 
 cf::Ref<cf::String> ppdText(ppd_file_t* ppd, const char* text) {
   if (!text) return cf::str("");
@@ -80,7 +75,7 @@ const char* WaitingDlg::className() const {
 
 bool WaitingDlg::initWindow(ZTSession* session) {
   mZTSession = session;
-  setText(outTxtLabel, coreText(session, "WaitMessage").get());
+  setText(outTxtLabel, ZTCopyCoreString(session, "WaitMessage").get());
   cf::Ref<cf::Dictionary> info =
       MyPListCreateCustomInfoDictionary(PDECoreGetPPDProductNameArgument(session), cf::str("PrinterInfo").get(), session);
   mDialogDict = info ? cf::Ref<cf::Dictionary>(info->getAs<cf::Dictionary>("Wait")) : nullptr;
@@ -153,7 +148,7 @@ bool VersionDlg::WindowOpen(ui::Window* opener, DeviceViewInfoBlock* deviceInfo,
   const std::pair<ui::TextField*, const char*> notices[] = {
       {oDevwVerNotice1Text, "VersionNotice1"}, {oDevwVerNotice2Text, "VersionNotice2"}, {oDevwVerNotice3Text, "VersionNotice3"}};
   for (const auto& [field, key] : notices)
-    if (field) setText(field, coreText(session, key).get());
+    if (field) setText(field, ZTCopyCoreString(session, key).get());
 
   fOpen = 1;
   center();
@@ -410,11 +405,12 @@ bool DeviceInfoDlg::WindowOpen(cf::Object* /*opener*/, ui::Window* printDialog) 
   }
 
   center();
-  int64_t parentLevel = mParentWindow ? mParentWindow->level() : 0;
-  if (parentLevel != 0) mParentWindow->setLevel(parentLevel - 1);
+  // The print dialog goes one level down while this runs, whatever its level.
+  const int64_t parentLevel = mParentWindow ? mParentWindow->level() : 0;
+  if (mParentWindow) mParentWindow->setLevel(parentLevel - 1);
   makeKeyAndOrderFront();
   ui::Application::shared().runModalForWindow(this);
-  if (parentLevel != 0) mParentWindow->setLevel(parentLevel);
+  if (mParentWindow) mParentWindow->setLevel(parentLevel);
   return true;
 }
 

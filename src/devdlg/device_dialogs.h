@@ -14,8 +14,8 @@
 
 #include "cf/dictionary.h"
 #include "cf/string.h"
-#include "device/device_options.h"
 #include "core/core_context.h"
+#include "device/device_options.h"
 #include "preview/main_frame.h"
 #include "ui/table_view.h"
 #include "ui/window.h"

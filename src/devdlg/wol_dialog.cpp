@@ -4,35 +4,31 @@
 #include <string>
 #include <thread>
 
+#include "base/core_strings.h"
+#include "cf/number.h"
 #include "controls/control_enable.h"
 #include "controls/control_kind.h"
 #include "controls/control_table.h"
 #include "controls/control_values.h"
-#include "device/sleep_release.h"
-#include "panel/com_win.h"
 #include "core/feature_probes.h"
+#include "device/sleep_release.h"
 #include "graphics/image.h"
 #include "runtime/class_registry.h"
 #include "secret/secret_field.h"
 #include "store/preferences.h"
 #include "store/print_settings.h"
+#include "sys/system.h"
+#include "text/text_field.h"
 #include "ui/application.h"
 #include "ui/button.h"
 #include "ui/image_view.h"
 #include "ui/text_field.h"
-#include "sys/system.h"
-#include "cf/number.h"
 
 namespace zt {
 
 namespace {
 
 constexpr ui::ModeMask kAllModes = ui::kDefaultMode | ui::kModalPanelMode | ui::kEventTrackingMode;
-
-cf::Ref<cf::String> coreText(ZTSession* session, const char* key) {
-  cf::Ref<cf::String> text = ZTCopyLocalizedStringFromTableInBundle(session, cf::str(key).get(), cf::str("Core").get());
-  return text ? text : cf::str(key);
-}
 
 void setText(ui::TextField* field, const cf::String* text) {
   if (field) field->setStringValue(text ? text : cf::str("").get());
@@ -89,13 +85,13 @@ void WakeOnLanDlg::mMakeCTLtable() {
     if (!record || !d.control) continue;
     bool hidden = !PDEControlDataInitEnable(record);
     // A secret typed into a plain field would be shown in the clear.
-    if ((d.kind == kCtlKindUnicodeEditText || d.kind == kCtlKindEditText) && d.key &&
+    if (isEditKind(d.kind) && d.key &&
         PDECoreIsEncryptionTargetArgument(d.key.get(), session) && !dynamic_cast<ui::SecureTextField*>(d.control))
       hidden = true;
     if (hidden) d.control->setHidden(true);
     // The typed address keeps to the field's rule (hexadecimal digits and separators).
-    if ((d.kind == kCtlKindUnicodeEditText || d.kind == kCtlKindEditText) && d.key)
-      if (const TextInfo* info = PDEControlDataTextInfo(record)) ZTComWin::SetEditTextAttribute(d.control, info, d.key.get());
+    if (isEditKind(d.kind) && d.key)
+      if (const TextInfo* info = PDEControlDataTextInfo(record)) ZTTextFieldSetTextRule(d.control, info);
   }
 }
 
@@ -161,7 +157,7 @@ void WakeOnLanDlg::mUpdateMsg(const char* key) {
     if (oWoLMessageIcon) oWoLMessageIcon->setImage(nullptr);
     return;
   }
-  setText(oWoLMessageText, coreText(mPluginData.ZTSession, key).get());
+  setText(oWoLMessageText, ZTCopyCoreString(mPluginData.ZTSession, key).get());
   if (!oWoLMessageIcon) return;
   cf::Ref<gfx::Image> icon;
   if (cf::Ref<cf::String> folder = PDECoreCopyIconDirectoryPathString())
@@ -240,7 +236,7 @@ void WakeOnLanDlg::mEventAcquireDestMacAddrButton() {
   }
   mUpdateWindow();
   if (mIsDispWakeupNotSettingMessage) {
-    showAlertAndSetAppDelegate(coreText(mPluginData.ZTSession, "WakeupNotSettingMessage").get(), nullptr, nullptr);
+    showAlertAndSetAppDelegate(ZTCopyCoreString(mPluginData.ZTSession, "WakeupNotSettingMessage").get(), nullptr, nullptr);
     mIsDispWakeupNotSettingMessage = 0;
   }
 }
@@ -255,14 +251,14 @@ void WakeOnLanDlg::mThread(cf::Object* argument) {
     case 1: {
       cf::Ref<cf::String> mac = CreateMacAddressByMIB(session, pAddressList);
       if (mac) {
-        cf::Ref<cf::String> hint = coreText(session, "MacAddressHintMessage");
+        cf::Ref<cf::String> hint = ZTCopyCoreString(session, "MacAddressHintMessage");
         apply = [this, mac, hint] {
           if (oWoLEnable) oWoLEnable->setState(1);
           setText(oWoLDestMacAddr, mac.get());
           setText(oWoLMessageText, hint.get());
         };
       } else {
-        cf::Ref<cf::String> failed = coreText(session, "GetFiledMacMessage");
+        cf::Ref<cf::String> failed = ZTCopyCoreString(session, "GetFiledMacMessage");
         apply = [this, failed] { setText(oWoLMessageText, failed.get()); };
       }
       break;
@@ -276,7 +272,7 @@ void WakeOnLanDlg::mThread(cf::Object* argument) {
       }
       break;
     default: {
-      cf::Ref<cf::String> failed = coreText(session, "GetFiledMacMessage");
+      cf::Ref<cf::String> failed = ZTCopyCoreString(session, "GetFiledMacMessage");
       apply = [this, failed] { setText(oWoLMessageText, failed.get()); };
     }
   }

@@ -10,9 +10,9 @@
 
 #include "cf/dictionary.h"
 #include "cf/string.h"
+#include "core/core_context.h"
 #include "devdlg/device_dialogs.h"
 #include "device/wake.h"
-#include "core/core_context.h"
 #include "preview/main_frame.h"
 #include "ui/alert.h"
 #include "ui/application.h"

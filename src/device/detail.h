@@ -13,6 +13,9 @@ namespace zt::device {
 
 // Every "%XX" escape decoded; malformed escapes stay as written.
 std::string percentUnescape(const std::string& s);
+// Whether the text is a host name, a dotted IPv4 address or a bracketed IPv6 address, with an
+// optional ":port": what an SNMP peer may be. Anything else (a leading "-", blanks, "/") is not.
+bool isPeerAddress(const std::string& location);
 // The current printer's device URI, or null.
 cf::Ref<cf::URL> copyDeviceURI(ZTSession* session);
 // The URI's host, followed by ":" and the port when it has one.

@@ -6,19 +6,20 @@
 #include <new>
 #include <string>
 
+#include "base/core_strings.h"
 #include "cf/locale.h"
 #include "cf/url.h"
 #include "constraints/cst_condition.h"
 #include "controls/control_enable.h"
 #include "controls/control_table.h"
 #include "controls/control_values.h"
-#include "controls/message_format.h"
+#include "core/core_context.h"
 #include "device/printer_address.h"
 #include "diag/cf_helpers.h"
-#include "core/core_context.h"
 #include "store/preferences.h"
 #include "store/print_settings.h"
 #include "sys/system.h"
+#include "text/message_format.h"
 #include "ui/application.h"
 
 namespace {
@@ -35,14 +36,6 @@ void copyKey(char* field, const char* text) {
 bool dialogTypeIs(const cf::Object* value, const char* type) {
   auto* s = cf::dyn<cf::String>(value);
   return s && s->compareCaseInsensitive(*cf::str(type)) == 0;
-}
-
-// The localised text of the "Core" table; a look-up that answers its own key is missing.
-cf::Ref<cf::String> coreText(ZTSession* session, const char* key) {
-  cf::Ref<cf::String> k = cf::str(key);
-  cf::Ref<cf::String> text = ZTCopyLocalizedStringFromTableInBundle(session, k.get(), cf::str("Core").get());
-  if (!text || text->equals(key)) return nullptr;
-  return text;
 }
 
 // The translation is a format with the date as its one argument; one that does not fit gives
@@ -114,7 +107,6 @@ ppd_choice_t* choiceNamed(ppd_option_t* option, const char* keyword) {
   return nullptr;
 }
 
-const char* truth(bool b) { return b ? "True " : "False"; }
 
 }  // namespace
 
@@ -254,77 +246,6 @@ void DeviceViewReleaseMibOidTable(DeviceViewInfoBlock* block) {
 
 // ---- deriving one value
 
-void MibLog(int32_t item, int32_t entry, int32_t code, bool r, bool s, const char* arrow) {
-  char label[16];
-  switch (code) {
-    case kMibIdentAnd: std::snprintf(label, sizeof label, "%-6s", "AND"); break;
-    case kMibIdentOr: std::snprintf(label, sizeof label, "%-6s", "OR"); break;
-    case kMibIdentPush: std::snprintf(label, sizeof label, "%-6s", "PUSH"); break;
-    case kMibIdentPop: std::snprintf(label, sizeof label, "%-5s", "POP"); break;
-    case kMibIdentNot: std::snprintf(label, sizeof label, "%-5s", "NOT"); break;
-    default:
-      if (code >= 0 && code <= 99) std::snprintf(label, sizeof label, "GET %2d", code);
-      else std::snprintf(label, sizeof label, "[%04d]", code);
-  }
-  sys::log("Mib Conditions2nd:item%2d-%2d.%s [%s/%s] %s\n", item, entry, label, truth(r), truth(s), arrow ? arrow : "");
-}
-
-bool MibOptionItemHoldsTraced(const _stMibOidOptionItem& item, int32_t itemIndex, const MibAnswer* answers,
-                              int32_t answerCount, bool trace) {
-  bool r = false, s = false, first = true;
-  bool stack[kMibStackDepth];
-  int32_t depth = 0;
-  const int32_t codeCount = std::min<int32_t>(item.iNumOfCode, static_cast<int32_t>(item.codes.size()));
-  for (int32_t k = 0; k < codeCount; ++k) {
-    const int32_t code = item.codes[static_cast<size_t>(k)];
-    if (code == kMibIdentNone) break;
-    if (code >= 0 && code <= 99) {
-      // A condition the item does not have never holds.
-      const bool v = code < static_cast<int32_t>(item.conditions.size()) && code < item.iNumOfCondition &&
-                     deviceViewJudgementSingleCondition(&item.conditions[static_cast<size_t>(code)], answers,
-                                                        answerCount);
-      const bool toR = k == 0 || first;
-      if (toR) {
-        r = v;
-        first = false;
-      } else {
-        s = v;
-      }
-      if (trace) MibLog(itemIndex, k, code, r, s, toR ? "<-" : "->");
-      continue;
-    }
-    if (code < 1000) return false;  // 100 to 999 and negative codes
-    switch (code) {
-      case kMibIdentAnd:
-        r = r && s;
-        if (trace) MibLog(itemIndex, k, code, r, s, "<-");
-        break;
-      case kMibIdentOr:
-        r = r || s;
-        if (trace) MibLog(itemIndex, k, code, r, s, "<-");
-        break;
-      case kMibIdentPush:
-        // The stack holds 100 values; a deeper expression does not hold.
-        if (depth == kMibStackDepth) return false;
-        stack[depth++] = r;
-        first = true;
-        if (trace) MibLog(itemIndex, k, code, r, s, "<-push");
-        break;
-      case kMibIdentPop:
-        if (depth > 0) s = stack[--depth];
-        if (trace) MibLog(itemIndex, k, code, r, s, "<-pop");
-        break;
-      case kMibIdentNot:
-        r = !r;
-        if (trace) MibLog(itemIndex, k, code, r, s, "<-");
-        break;
-      default:
-        break;
-    }
-  }
-  return r;
-}
-
 cf::Ref<cf::String> deviceViewCreateOptionValueByMibArgument(const cf::String* keyword, const cf::String* address,
                                                              const _stMibPpdDebug* debug,
                                                              DeviceViewInfoBlock* block, ZTSession* session,
@@ -367,14 +288,10 @@ cf::Ref<cf::String> deviceViewCreateOptionValueByMibArgument(const cf::String* k
     a.text[kMibValueBufferSize] = 0;
   }
 
-  const int32_t itemCount = std::min<int32_t>(record->iNumOfItem, static_cast<int32_t>(record->items.size()));
-  for (int32_t i = 0; i < itemCount; ++i) {
-    const _stMibOidOptionItem& item = record->items[static_cast<size_t>(i)];
-    if (!MibOptionItemHoldsTraced(item, i, answers.data(), count, trace)) continue;
-    if (trace) sys::log("Mib Conditions2nd: (%s) --------------------------\n", item.name);
-    return cf::str(item.name);
-  }
-  return nullptr;
+  const _stMibOidOptionItem* item = MibOptionFirstHolding(*record, answers.data(), count, trace);
+  if (!item) return nullptr;
+  if (trace) sys::log("Mib Conditions2nd: (%s) --------------------------\n", item->name);
+  return cf::str(item->name);
 }
 
 // ---- the option list
@@ -440,17 +357,17 @@ int32_t DeviceViewRefreshOptionInfo(DeviceViewInfoBlock* block, int32_t mode, Mi
     prefs->remove(kSavedKey);
   } else if (failed) {
     clearRows(block);
-    message = coreText(session, "CantGetInformation");
+    message = ZTCopyCoreString(session, "CantGetInformation");
     setIcon(block, "Hint");
     disableAcquire(block);
     prefs->remove(kSavedKey);
   } else if (mismatch) {
-    cf::Ref<cf::String> format = coreText(session, "SetteingMismatchDate");
-    if (!format) format = coreText(session, "SetteingMismatch");
+    cf::Ref<cf::String> format = ZTCopyCoreString(session, "SetteingMismatchDate");
+    if (!format) format = ZTCopyCoreString(session, "SetteingMismatch");
     message = dateMessage(format.get(), date.get());
     setIcon(block, "Warning");
   } else {
-    message = dateMessage(coreText(session, "SetteingMatchDate").get(), date.get());
+    message = dateMessage(ZTCopyCoreString(session, "SetteingMatchDate").get(), date.get());
   }
 
   if (CTbl* table = block->CTLtableRef) {

@@ -96,12 +96,6 @@ cf::Ref<cf::String> deviceViewCreateOptionValueByMibArgument(const cf::String* k
                                                              DeviceViewInfoBlock* block, ZTSession* session,
                                                              MibCancelFlag* cancel);
 
-// One line of the evaluation trace, to the system log.
-void MibLog(int32_t item, int32_t entry, int32_t code, bool r, bool s, const char* arrow);
-// Whether the candidate holds; with trace, every step goes to MibLog.
-bool MibOptionItemHoldsTraced(const _stMibOidOptionItem& item, int32_t itemIndex, const MibAnswer* answers,
-                              int32_t answerCount, bool trace);
-
 // Mode 0 acquires from the printer (worker thread), mode 1 restores the saved acquisition. 0.
 int32_t DeviceViewRefreshOptionInfo(DeviceViewInfoBlock* block, int32_t mode, MibCancelFlag* cancel);
 

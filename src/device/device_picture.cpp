@@ -7,9 +7,9 @@
 
 #include "controls/control_table.h"
 #include "controls/control_values.h"
-#include "diag/cf_helpers.h"
 #include "core/core_context.h"
 #include "core/feature_probes.h"
+#include "diag/cf_helpers.h"
 #include "graphics/image.h"
 #include "ppd/ppd_lookup.h"
 #include "ppd/ppd_writers.h"

@@ -1,5 +1,7 @@
 #include "device/mib_option.h"
 
+#include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -7,6 +9,7 @@
 #include "cf/array.h"
 #include "cf/number.h"
 #include "diag/cf_helpers.h"
+#include "sys/system.h"
 
 namespace {
 
@@ -139,7 +142,29 @@ bool deviceViewJudgementSingleCondition(const _stMibOidCondition* condition, con
   }
 }
 
-bool MibOptionItemHolds(const _stMibOidOptionItem& item, const MibAnswer* answers, int32_t answerCount) {
+namespace {
+
+const char* truth(bool b) { return b ? "True " : "False"; }
+
+}  // namespace
+
+void MibLog(int32_t item, int32_t entry, int32_t code, bool r, bool s, const char* arrow) {
+  char label[16];
+  switch (code) {
+    case kMibIdentAnd: std::snprintf(label, sizeof label, "%-6s", "AND"); break;
+    case kMibIdentOr: std::snprintf(label, sizeof label, "%-6s", "OR"); break;
+    case kMibIdentPush: std::snprintf(label, sizeof label, "%-6s", "PUSH"); break;
+    case kMibIdentPop: std::snprintf(label, sizeof label, "%-5s", "POP"); break;
+    case kMibIdentNot: std::snprintf(label, sizeof label, "%-5s", "NOT"); break;
+    default:
+      if (code >= 0 && code <= 99) std::snprintf(label, sizeof label, "GET %2d", code);
+      else std::snprintf(label, sizeof label, "[%04d]", code);
+  }
+  sys::log("Mib Conditions2nd:item%2d-%2d.%s [%s/%s] %s\n", item, entry, label, truth(r), truth(s), arrow ? arrow : "");
+}
+
+bool MibOptionItemHolds(const _stMibOidOptionItem& item, const MibAnswer* answers, int32_t answerCount,
+                        int32_t itemIndex, bool trace) {
   bool r = false, s = false, first = true;
   bool stack[kMibStackDepth];
   int32_t depth = 0;
@@ -148,40 +173,57 @@ bool MibOptionItemHolds(const _stMibOidOptionItem& item, const MibAnswer* answer
     const int32_t code = item.codes[static_cast<size_t>(k)];
     if (code == kMibIdentNone) break;
     if (code >= 0 && code <= 99) {
-      if (code >= static_cast<int32_t>(item.conditions.size())) return false;
-      bool v = deviceViewJudgementSingleCondition(&item.conditions[static_cast<size_t>(code)], answers, answerCount);
-      if (k == 0 || first) {
+      // A condition the item does not have never holds.
+      const bool v = code < static_cast<int32_t>(item.conditions.size()) && code < item.iNumOfCondition &&
+                     deviceViewJudgementSingleCondition(&item.conditions[static_cast<size_t>(code)], answers,
+                                                        answerCount);
+      const bool toR = k == 0 || first;
+      if (toR) {
         r = v;
         first = false;
       } else {
         s = v;
       }
+      if (trace) MibLog(itemIndex, k, code, r, s, toR ? "<-" : "->");
       continue;
     }
-    if (code < 1000) return false;  // 100 to 999, and negative codes
+    if (code < 1000) return false;  // 100 to 999 and negative codes
     switch (code) {
-      case kMibIdentAnd: r = r && s; break;
-      case kMibIdentOr: r = r || s; break;
+      case kMibIdentAnd:
+        r = r && s;
+        if (trace) MibLog(itemIndex, k, code, r, s, "<-");
+        break;
+      case kMibIdentOr:
+        r = r || s;
+        if (trace) MibLog(itemIndex, k, code, r, s, "<-");
+        break;
       case kMibIdentPush:
+        // The stack holds 100 values; a deeper expression does not hold.
         if (depth == kMibStackDepth) return false;
         stack[depth++] = r;
         first = true;
+        if (trace) MibLog(itemIndex, k, code, r, s, "<-push");
         break;
       case kMibIdentPop:
         if (depth > 0) s = stack[--depth];
+        if (trace) MibLog(itemIndex, k, code, r, s, "<-pop");
         break;
-      case kMibIdentNot: r = !r; break;
-      default: break;
+      case kMibIdentNot:
+        r = !r;
+        if (trace) MibLog(itemIndex, k, code, r, s, "<-");
+        break;
+      default:
+        break;
     }
   }
   return r;
 }
 
 const _stMibOidOptionItem* MibOptionFirstHolding(const _stMibOidDeviceOption& record, const MibAnswer* answers,
-                                                 int32_t answerCount) {
+                                                 int32_t answerCount, bool trace) {
   const int32_t n = std::min<int32_t>(record.iNumOfItem, static_cast<int32_t>(record.items.size()));
   for (int32_t i = 0; i < n; ++i)
-    if (MibOptionItemHolds(record.items[static_cast<size_t>(i)], answers, answerCount))
+    if (MibOptionItemHolds(record.items[static_cast<size_t>(i)], answers, answerCount, i, trace))
       return &record.items[static_cast<size_t>(i)];
   return nullptr;
 }

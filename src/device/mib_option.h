@@ -90,9 +90,14 @@ void MibOidDeviceOptionRead(_stMibOidDeviceOption* record, const cf::Dictionary*
 // One condition against the answers (one per OID of the record).
 bool deviceViewJudgementSingleCondition(const _stMibOidCondition* condition, const MibAnswer* answers,
                                         int32_t answerCount);
-// Whether the candidate's expression holds for the answers. A condition index or OID entry
-// outside the record, or a push past the stack's depth, makes it not hold.
-bool MibOptionItemHolds(const _stMibOidOptionItem& item, const MibAnswer* answers, int32_t answerCount);
+// One line of the evaluation trace, to the system log.
+void MibLog(int32_t item, int32_t entry, int32_t code, bool r, bool s, const char* arrow);
+// Whether the candidate's expression holds for the answers: the one machine of option detection
+// and the Wake-on-LAN setting. A condition index the item has no condition for reads as a
+// condition that does not hold, as one left unread does; a push past the stack's depth makes the
+// item not hold. With trace, every step goes to MibLog under the item's index.
+bool MibOptionItemHolds(const _stMibOidOptionItem& item, const MibAnswer* answers, int32_t answerCount,
+                        int32_t itemIndex = 0, bool trace = false);
 // The first candidate that holds, or null.
 const _stMibOidOptionItem* MibOptionFirstHolding(const _stMibOidDeviceOption& record, const MibAnswer* answers,
-                                                 int32_t answerCount);
+                                                 int32_t answerCount, bool trace = false);

@@ -1,19 +1,20 @@
 #include "device/printer_address.h"
 
+#include <cctype>
 #include <mutex>
 #include <string>
 #include <vector>
 
 #include "cf/url.h"
+#include "core/core_context.h"
 #include "device/detail.h"
 #include "device/timeouts.h"
 #include "device/wake_on_lan.h"
 #include "diag/cf_helpers.h"
-#include "core/core_context.h"
 #include "net/dnssd.h"
 #include "net/resolver.h"
-#include "store/print_settings.h"
 #include "store/preferences.h"
+#include "store/print_settings.h"
 
 namespace {
 
@@ -56,6 +57,38 @@ std::string percentUnescape(const std::string& s) {
     }
   }
   return out;
+}
+
+bool isPeerAddress(const std::string& location) {
+  std::string host = location;
+  size_t portAt = std::string::npos;
+  if (!host.empty() && host[0] == '[') {
+    size_t close = host.find(']');
+    if (close == std::string::npos || close < 3) return false;
+    for (size_t i = 1; i < close; ++i)
+      if (!std::isxdigit(static_cast<unsigned char>(host[i])) && host[i] != ':' && host[i] != '.') return false;
+    if (close + 1 < host.size()) {
+      if (host[close + 1] != ':') return false;
+      portAt = close + 1;
+    }
+  } else {
+    portAt = host.rfind(':');
+    const std::string name = host.substr(0, portAt);
+    if (name.empty() || name.size() > 253 || !std::isalnum(static_cast<unsigned char>(name[0]))) return false;
+    for (size_t i = 0; i < name.size(); ++i) {
+      const unsigned char c = static_cast<unsigned char>(name[i]);
+      if (std::isalnum(c) || c == '-' || c == '_') continue;
+      // Labels are separated by single dots; a name may end with the root's dot.
+      if (c == '.' && name[i - 1] != '.') continue;
+      return false;
+    }
+  }
+  if (portAt == std::string::npos) return true;
+  const std::string port = host.substr(portAt + 1);
+  if (port.empty() || port.size() > 5) return false;
+  for (char c : port)
+    if (!std::isdigit(static_cast<unsigned char>(c))) return false;
+  return std::stoi(port) <= 65535;
 }
 
 cf::Ref<cf::URL> copyDeviceURI(ZTSession* session) {

@@ -6,6 +6,7 @@
 #include <cstring>
 #include <thread>
 
+#include "base/core_strings.h"
 #include "device/timeouts.h"
 #include "store/print_settings.h"
 #include "ui/application.h"
@@ -15,7 +16,7 @@ namespace {
 
 void showText(ZTSession* session, ui::Responder* dialog, const char* key) {
   if (!dialog) return;
-  cf::Ref<cf::String> text = ZTCopyLocalizedStringFromTableInBundle(session, cf::str(key).get(), cf::str("Core").get());
+  cf::Ref<cf::String> text = ZTCopyCoreString(session, key);
   ui::Application::shared().performSelectorOnMainThread(
       dialog, "updateMessage:", text.get(), false, ui::kDefaultMode | ui::kModalPanelMode | ui::kEventTrackingMode);
 }

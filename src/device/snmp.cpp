@@ -6,17 +6,19 @@
 
 #include <algorithm>
 #include <cstring>
+#include <iterator>
 #include <mutex>
 #include <string>
 
 #include "cf/number.h"
+#include "core/core_context.h"
+#include "core/feature_probes.h"
 #include "device/detail.h"
 #include "device/printer_address.h"
 #include "device/timeouts.h"
 #include "diag/cf_helpers.h"
-#include "core/core_context.h"
-#include "core/feature_probes.h"
 #include "printcore/cups_ppd.h"
+#include "secret/admin_secrets.h"
 #include "store/print_settings.h"
 
 std::atomic<int64_t> gSnmpTimeout{kSnmpTimeoutDefaultMicroseconds};
@@ -28,8 +30,9 @@ namespace {
 // let go while a query waits for its socket.
 std::mutex gSnmpLock;
 
-// The longest a wait sleeps before it reads the cancel flag again.
-constexpr long kCancelPollMicroseconds = 50000;
+// The longest a wait sleeps before it reads the cancel flag again: a cancelled dialog closes
+// well within a glance.
+constexpr long kCancelPollMicroseconds = 10000;
 
 constexpr int kMaxAddressChars = 254;
 constexpr size_t kMaxCommunityBytes = 511;
@@ -40,6 +43,7 @@ void optProc(int, char* const*, int opt) {
     if (*p == 'f') netsnmp_ds_toggle_boolean(NETSNMP_DS_APPLICATION_ID, 0);
 }
 
+// What the library's callback writes into for the request in flight.
 struct Exchange {
   bool done = false;
   int status = STAT_ERROR;
@@ -48,27 +52,53 @@ struct Exchange {
 
 int onResponse(int operation, netsnmp_session*, int, netsnmp_pdu* pdu, void* magic) {
   auto* x = static_cast<Exchange*>(magic);
-  x->done = true;
-  if (operation == NETSNMP_CALLBACK_OP_RECEIVED_MESSAGE) {
-    x->status = STAT_SUCCESS;
-    x->response = snmp_clone_pdu(pdu);
-  } else if (operation == NETSNMP_CALLBACK_OP_TIMED_OUT) {
-    x->status = STAT_TIMEOUT;
-  } else {
-    x->status = STAT_ERROR;
+  switch (operation) {
+    case NETSNMP_CALLBACK_OP_RESEND:
+      // A retry is under way: the request is still waiting for its answer.
+      return 1;
+    case NETSNMP_CALLBACK_OP_RECEIVED_MESSAGE:
+      if (!x->done) {
+        x->status = STAT_SUCCESS;
+        x->response = snmp_clone_pdu(pdu);
+      }
+      break;
+    case NETSNMP_CALLBACK_OP_TIMED_OUT:
+      if (!x->done) x->status = STAT_TIMEOUT;
+      break;
+    default:
+      if (!x->done) x->status = STAT_ERROR;
+      break;
   }
+  x->done = true;
   return 1;
 }
 
-// Sends the request and waits for its answer, reading the cancel flag before every wait.
-// The library's status: STAT_SUCCESS with *response, STAT_TIMEOUT, or STAT_ERROR (also when
-// cancelled). Takes the request.
-int cancellableExchange(void* sessp, netsnmp_pdu* request, netsnmp_pdu** response, MibCancelFlag* cancel) {
+// One SNMP session and the exchange record of its request. A request may still be in flight
+// when a wait ends early (a cancel, an error); closing the session hands it back through the
+// callback, so the session is always closed while the record is still alive.
+struct Query {
+  void* sessp = nullptr;
   Exchange x;
+  Query() = default;
+  Query(const Query&) = delete;
+  Query& operator=(const Query&) = delete;
+  ~Query() {
+    std::lock_guard<std::mutex> lock(gSnmpLock);
+    if (sessp) snmp_sess_close(sessp);
+    if (x.response) snmp_free_pdu(x.response);
+  }
+};
+
+// Sends the request and waits for its answer, reading the cancel flag before every wait. The
+// library's status: STAT_SUCCESS with *response (the caller's to free), STAT_TIMEOUT, or
+// STAT_ERROR (also when cancelled). Takes the request.
+int cancellableExchange(Query& q, netsnmp_pdu* request, netsnmp_pdu** response, MibCancelFlag* cancel) {
+  Exchange& x = q.x;
+  x = Exchange{};
   *response = nullptr;
   {
     std::lock_guard<std::mutex> lock(gSnmpLock);
-    if (snmp_sess_async_send(sessp, request, onResponse, &x) == 0) {
+    if (snmp_sess_async_send(q.sessp, request, onResponse, &x) == 0) {
       snmp_free_pdu(request);
       return STAT_ERROR;
     }
@@ -76,7 +106,7 @@ int cancellableExchange(void* sessp, netsnmp_pdu* request, netsnmp_pdu** respons
   while (!x.done) {
     if (cancel && cancel->load() == 1) {
       std::lock_guard<std::mutex> lock(gSnmpLock);
-      snmp_sess_session(sessp)->s_snmp_errno = SNMPERR_ABORT;
+      snmp_sess_session(q.sessp)->s_snmp_errno = SNMPERR_ABORT;
       return STAT_ERROR;
     }
     int maxfd = 0, block = 1;
@@ -85,22 +115,23 @@ int cancellableExchange(void* sessp, netsnmp_pdu* request, netsnmp_pdu** respons
     timeval tv{};
     {
       std::lock_guard<std::mutex> lock(gSnmpLock);
-      snmp_sess_select_info(sessp, &maxfd, &fds, &tv, &block);
+      snmp_sess_select_info(q.sessp, &maxfd, &fds, &tv, &block);
     }
     if (block || tv.tv_sec > 0 || tv.tv_usec > kCancelPollMicroseconds) tv = {0, kCancelPollMicroseconds};
     int ready = ::select(maxfd, &fds, nullptr, nullptr, &tv);
     std::lock_guard<std::mutex> lock(gSnmpLock);
     if (ready > 0) {
-      snmp_sess_read(sessp, &fds);
+      snmp_sess_read(q.sessp, &fds);
     } else if (ready == 0) {
       // Retransmits or ends the request only when its own time has come.
-      snmp_sess_timeout(sessp);
+      snmp_sess_timeout(q.sessp);
     } else if (errno != EINTR) {
-      snmp_sess_session(sessp)->s_snmp_errno = SNMPERR_GENERR;
+      snmp_sess_session(q.sessp)->s_snmp_errno = SNMPERR_GENERR;
       return STAT_ERROR;
     }
   }
   *response = x.response;
+  x.response = nullptr;
   return x.status;
 }
 
@@ -167,11 +198,15 @@ int32_t queryAt(ZTSession* session, int32_t kind, const char* oid, void* result,
   if (!stored) stored = CopyDefaultReadCommunityArgument(session);
   if (!stored || stored->empty()) return kMibParamErr;
   community = stored->utf8();
+  // The address comes from the queue's device URI: only a host name or address reaches the
+  // parser, and after the end of the options, so it can never be read as one.
+  if (!zt::device::isPeerAddress(address)) return kMibNoAddressErr;
   std::string oidText = oid;
   std::string peer = address;
   char* argv[] = {const_cast<char*>("snmpget"), const_cast<char*>("-Os"), const_cast<char*>("-c"),
-                  community.data(), const_cast<char*>("-v"), const_cast<char*>("1"), peer.data(), oidText.data()};
-  return PdeSnmpGet(8, argv, result, kind, cancel);
+                  community.data(),            const_cast<char*>("-v"),  const_cast<char*>("1"),
+                  const_cast<char*>("--"),     peer.data(),              oidText.data()};
+  return PdeSnmpGet(static_cast<int>(std::size(argv)), argv, result, kind, cancel);
 }
 
 }  // namespace
@@ -179,7 +214,7 @@ int32_t queryAt(ZTSession* session, int32_t kind, const char* oid, void* result,
 int32_t PdeSnmpGet(int argc, char** argv, void* result, int32_t kind, MibCancelFlag* cancel) {
   if (argc < 1 || !argv || !result) return kMibParamErr;
   netsnmp_session session;
-  void* sessp = nullptr;
+  Query q;
   int first = 0;
   {
     std::lock_guard<std::mutex> lock(gSnmpLock);
@@ -199,18 +234,18 @@ int32_t PdeSnmpGet(int argc, char** argv, void* result, int32_t kind, MibCancelF
     // Sessions opened with the library's defaults take the process-wide values.
     if (session.timeout == SNMP_DEFAULT_TIMEOUT) session.timeout = static_cast<long>(gSnmpTimeout.load());
     if (session.retries == SNMP_DEFAULT_RETRIES) session.retries = gSnmpRetries.load();
-    sessp = snmp_sess_open(&session);
-    if (!sessp) {
+    q.sessp = snmp_sess_open(&session);
+    if (!q.sessp) {
       snmp_sess_perror("snmpget", &session);
       return kMibTimeoutErr;
     }
   }
 
   netsnmp_pdu* request;
-  int failures = 0;
   {
     std::lock_guard<std::mutex> lock(gSnmpLock);
     request = snmp_pdu_create(SNMP_MSG_GET);
+    int failures = 0;
     for (int i = first; i < argc; ++i) {
       oid name[MAX_OID_LEN];
       size_t length = MAX_OID_LEN;
@@ -223,41 +258,41 @@ int32_t PdeSnmpGet(int argc, char** argv, void* result, int32_t kind, MibCancelF
     }
     if (failures) {
       snmp_free_pdu(request);
-      snmp_sess_close(sessp);
       return kMibErrorStatusErr;
     }
   }
 
   int32_t status = kMibNoErr;
-  netsnmp_pdu* response = nullptr;
   for (;;) {
-    int libStatus = cancellableExchange(sessp, request, &response, cancel);
+    netsnmp_pdu* response = nullptr;
+    int libStatus = cancellableExchange(q, request, &response, cancel);
     if (libStatus == STAT_SUCCESS && response) {
       if (response->errstat == SNMP_ERR_NOERROR) {
         status = storeValue(response->variables, result, kind);
+        std::lock_guard<std::mutex> lock(gSnmpLock);
+        snmp_free_pdu(response);
         break;
       }
       status = response->errstat == SNMP_ERR_NOSUCHNAME ? kMibNoSuchNameErr : kMibErrorStatusErr;
       std::lock_guard<std::mutex> lock(gSnmpLock);
-      if (netsnmp_ds_get_boolean(NETSNMP_DS_APPLICATION_ID, 0)) break;
-      request = snmp_fix_pdu(response, SNMP_MSG_GET);
+      request = netsnmp_ds_get_boolean(NETSNMP_DS_APPLICATION_ID, 0) ? nullptr : snmp_fix_pdu(response, SNMP_MSG_GET);
       snmp_free_pdu(response);
-      response = nullptr;
       if (!request) break;
       continue;
+    }
+    if (response) {
+      std::lock_guard<std::mutex> lock(gSnmpLock);
+      snmp_free_pdu(response);
     }
     if (libStatus == STAT_TIMEOUT) {
       status = kMibTimeoutErr;
     } else {
       std::lock_guard<std::mutex> lock(gSnmpLock);
-      snmp_sess_perror("snmpget", snmp_sess_session(sessp));
+      snmp_sess_perror("snmpget", snmp_sess_session(q.sessp));
       status = kMibNoAddressErr;
     }
     break;
   }
-  std::lock_guard<std::mutex> lock(gSnmpLock);
-  if (response) snmp_free_pdu(response);
-  snmp_sess_close(sessp);
   return status;
 }
 

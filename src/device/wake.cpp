@@ -7,10 +7,11 @@
 #include <string>
 #include <vector>
 
+#include "base/core_strings.h"
 #include "cf/array.h"
+#include "core/core_context.h"
 #include "device/snmp.h"
 #include "diag/cf_helpers.h"
-#include "core/core_context.h"
 #include "net/sockets.h"
 #include "store/preferences.h"
 #include "store/print_settings.h"
@@ -43,10 +44,6 @@ cf::Dictionary* subDictionary(const cf::Dictionary* d, const char* key) {
 cf::Dictionary* mibEntry(ZTSession* session, const char* key, cf::Ref<cf::Dictionary>& holder) {
   holder = MyPListCreateCustomInfoDictionary(nullptr, cf::str("PrinterInfo").get(), session);
   return subDictionary(subDictionary(holder.get(), "MIB"), key);
-}
-
-cf::Ref<cf::String> coreText(ZTSession* session, const char* key) {
-  return ZTCopyLocalizedStringFromTableInBundle(session, cf::str(key).get(), cf::str("Core").get());
 }
 
 }  // namespace
@@ -169,7 +166,7 @@ int32_t VerifyMacAddress(const cf::String* text, cf::Ref<cf::String>* alertText,
     if (valid) return 1;
     alert = "MacAddressInvalidAlert";
   }
-  if (alertText) *alertText = coreText(session, alert);
+  if (alertText) *alertText = ZTCopyCoreString(session, alert);
   return 0;
 }
 

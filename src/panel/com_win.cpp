@@ -6,24 +6,25 @@
 #include <new>
 #include <string>
 
+#include "base/key_table.h"
 #include "cf/copy.h"
 #include "cf/number.h"
 #include "constraints/constraint_actions.h"
 #include "constraints/cst_condition.h"
-#include "constraints/key_table.h"
 #include "constraints/ppd_constraints.h"
 #include "controls/control_kind.h"
 #include "controls/control_table.h"
 #include "controls/control_values.h"
+#include "controls/ppd_menus.h"
 #include "core/feature_probes.h"
 #include "ppd/ppd_lookup.h"
-#include "ppd/ppd_menus.h"
 #include "ppd/ppd_option.h"
 #include "ppd/ppd_writers.h"
 #include "printcore/cups_ppd.h"
 #include "printcore/print_settings.h"
 #include "runtime/bundle.h"
 #include "runtime/class_registry.h"
+#include "secret/admin_secrets.h"
 #include "secret/secret_field.h"
 #include "store/preferences.h"
 #include "store/ticket.h"
@@ -39,7 +40,6 @@ constexpr int32_t kMainFrameHintIconID = 1200;
 constexpr int32_t kMainFrameHintStaticID = 1201;
 constexpr int32_t kMaxConstraintRepeats = 5;  // six passes in all
 
-bool isEditKind(uint32_t kind) { return kind == kCtlKindEditText || kind == kCtlKindUnicodeEditText; }
 
 // The PPD library's option and choice names: ASCII of at most 31 characters.
 bool toPPDName(const cf::String* s, char (&out)[32]) {
@@ -76,32 +76,6 @@ void forEachRecord(CTbl* table, F f) {
   int16_t n = PDEControlDataTblGetCount(table);
   for (int16_t i = 0; i < n; ++i)
     if (PDEControlData* r = PDEControlDataGetByIndex(table, i)) f(r);
-}
-
-// The character class of an edit rule's type, by character code.
-bool inTypeClass(int16_t type, unsigned c) {
-  bool digit = c >= 0x30 && c <= 0x39;
-  bool upper = c >= 0x41 && c <= 0x5A;
-  bool lower = c >= 0x61 && c <= 0x7A;
-  switch (type) {
-    case 2: return digit;
-    case 3: return digit || (c >= 0x41 && c <= 0x46) || (c >= 0x61 && c <= 0x66);
-    case 4: return upper || lower;
-    case 5: return digit || upper || lower;
-    case 6: return digit || upper || (c >= 0x60 && c <= 0x7A);
-    case 7: return c >= 0x21 && c <= 0x7E;
-    case 8: return c >= 0x20 && c <= 0x7E;
-    case 9: return c <= 0xFF;
-    case 10: return (c >= 0x21 && c <= 0x7E) || (c >= 0xA1 && c <= 0xFF);
-    default: return false;
-  }
-}
-
-bool listHolds(const UniChar* list, uint64_t count, unsigned c) {
-  if (!list) return false;
-  for (uint64_t i = 0; i < count; ++i)
-    if (list[i] == c) return true;
-  return false;
 }
 
 }  // namespace
@@ -506,25 +480,7 @@ void ZTComWin::mSetEditTextAttribute(ui::View* field, const TextInfo* info, cons
 }
 
 void ZTComWin::SetEditTextAttribute(ui::View* field, const TextInfo* info, const cf::String* /*key*/) {
-  auto* plain = dynamic_cast<ZTTextField*>(field);
-  auto* secure = plain ? nullptr : dynamic_cast<ZTSecureTextField*>(field);
-  if ((!plain && !secure) || !info) return;
-  ui::TextField* text = plain ? static_cast<ui::TextField*>(plain) : secure;
-  int16_t type = info->textType;
-  if (type > 1)
-    if (ui::TextFieldCell* cell = text->textFieldCell()) cell->setAllowedInputSourceLocales({ui::kAllRomanInputSources});
-  if (type == 0 || type == 1 || type == 11 || type == 12 || type == 13) return;
-  std::u16string valid;
-  for (unsigned c = 0; c <= 0xFF; ++c) {
-    bool permitted = listHolds(info->permittedArray, info->permittedCount, c);
-    bool forbidden = listHolds(info->forbiddenArray, info->forbiddenCount, c);
-    if (permitted || (!forbidden && inTypeClass(type, c))) valid.push_back(static_cast<char16_t>(c));
-  }
-  cf::Ref<cf::String> chars = cf::String::createUTF16(valid);
-  if (plain)
-    plain->setValidCharsInString(chars.get());
-  else
-    secure->setValidCharsInString(chars.get());
+  ZTTextFieldSetTextRule(field, info);
 }
 
 // ---- secrets and resources
@@ -536,8 +492,10 @@ cf::Ref<cf::String> ZTComWin::Encode(const cf::String* key, const cf::String* va
 
 cf::Ref<cf::String> ZTComWin::Decode(const cf::String* key, const cf::String* value) {
   cf::Ref<cf::String> custom = MyCopyCustomEncryptionKeyArgument(mZTSession);
-  cf::Ref<cf::String> plain = MyCFStringCreateCopyWithDecodeArgument(key, value, custom.get(), mZTSession);
-  if (plain && !plain->empty()) return plain;
+  bool decoded = false;
+  cf::Ref<cf::String> plain = MyCFStringCreateCopyWithDecodeArgument(key, value, custom.get(), mZTSession, &decoded);
+  // A stored empty value is a value; only a text that does not decode is handed back as it is.
+  if (plain && (decoded || !plain->empty())) return plain;
   return value ? cf::str(value->utf8()) : nullptr;
 }
 

@@ -13,8 +13,8 @@
 
 #include "cf/array.h"
 #include "cf/string.h"
-#include "panel/com_win.h"
 #include "core/core_context.h"
+#include "panel/com_win.h"
 #include "preview/main_frame.h"
 #include "ui/view.h"
 

@@ -2,22 +2,23 @@
 
 #include <cstring>
 
+#include "base/core_strings.h"
 #include "constraints/cst_condition.h"
 #include "constraints/cst_table.h"
-#include "constraints/key_table.h"
+#include "base/key_table.h"
 #include "constraints/ppd_constraints.h"
 #include "controls/control_table.h"
 #include "core/alerts.h"
 #include "core/document_paper.h"
+#include "core/queue_cleanup.h"
 #include "panel/detail_view.h"
 #include "panel/pane_view.h"
 #include "panel/sub_window.h"
-#include "core/queue_cleanup.h"
 #include "ppd/ppd_option.h"
 #include "ppd/ppd_writers.h"
-#include "printcore/notification.h"
 #include "preview/core_pde.h"
 #include "preview/main_frame.h"
+#include "printcore/notification.h"
 #include "printcore/print_settings.h"
 #include "runtime/bundle.h"
 #include "runtime/class_registry.h"
@@ -139,7 +140,13 @@ ZTPlugin::ZTPlugin() {
   registerAction("updateDestinationSheet:", [this](cf::Object* n) { updateDestinationSheet(n); });
 }
 
+void ZTPlugin::dealloc() noexcept {
+  terminate();
+  ui::Responder::dealloc();
+}
+
 ZTPlugin::~ZTPlugin() {
+  // Only a panel destroyed without a release gets here unterminated; its subclass is gone.
   terminate();
   // A panel never created by the host still owns the table the bundle registered.
   delete[] mmPaneTBL;
@@ -579,7 +586,7 @@ bool ZTPlugin::shouldPrint() {
   }
   setSettingString(settings, kZTShouldPrintAllPDEKey, goOn ? "True" : "False");
   if (!goOn) return false;
-  return mmCorePaneObj ? mmCorePaneObj->shouldPrint() : true;
+  return mmCorePaneObj && mmCorePaneObj->shouldPrint();
 }
 
 int32_t ZTPlugin::mCheckAlertSupportPageSize() {
@@ -592,10 +599,7 @@ int32_t ZTPlugin::mCheckAlertSupportPageSize() {
     cf::String* value = nullptr;
     cf::Ref<cf::String> key = cf::String::create("SupportPageSize");
     if (PDECustomGetJobTicketPPDDictRoot(mmZTSession, key.get(), &value) == 0 && value && value->equals("OtherPSize")) {
-      cf::Ref<cf::String> alertKey = cf::String::create("PageSize_InvalidAlert");
-      cf::Ref<cf::String> table = cf::String::create("Core");
-      cf::Ref<cf::String> format = ZTCopyLocalizedStringFromTableInBundle(mmZTSession, alertKey.get(), table.get());
-      if (format && !format->equals("PageSize_InvalidAlert")) {
+      if (cf::Ref<cf::String> format = ZTCopyCoreString(mmZTSession, "PageSize_InvalidAlert")) {
         cf::Ref<cf::String> paper = CopyDocumentPaperNameArgument(mmZTSession);
         cf::Ref<cf::String> message = formatOneStringPlaceholder(*format, paper ? paper->utf8() : "????");
         MyShowSimpleAlertArgument(kZTAlertTypeCritical, message.get(), nullptr, mmZTSession);
@@ -682,14 +686,15 @@ void ZTPlugin::terminate() {
   mmPaneTBL = nullptr;
   mmPaneTBLCount = 0;
   mDeletePaneData();
-    mmCorePaneObj.reset();
+  mmCorePaneObj.reset();
   mmPaneBaseView = nullptr;
   mmCustomPaneObj = nullptr;
   mmDetailView = nullptr;
   mmPDEPluginCallbackObject.reset();
   PDECoreOnTerminate(mmZTSession);
   MyPListReleaseRootTmpDictionary(mmZTSession);
-  DeleteJobTicketConvertDictionary(mmZTSession);
+  // Only the cache goes; the stored convert dictionary stays in the user preference file.
+  ClearFromMemoryJobTicketConvertDictionary(mmZTSession);
   CMReleasePluginOutlet();
   nibObjects_.clear();
 }

@@ -165,6 +165,10 @@ class ZTPlugin : public ui::Responder, public pc::PDEPanel {
   void noteBuildError(const std::string& reason);
   bool terminated_ = false;
   bool observing_ = false;
+
+ protected:
+  // Releasing the panel ends it while the bundle's subclass (its hooks, its panes) still lives.
+  void dealloc() noexcept override;
 };
 
 // Registers ZTPlugin (abstract) under its framework class name.

@@ -19,9 +19,9 @@
 
 #include "cf/array.h"
 #include "cf/string.h"
+#include "core/core_context.h"
 #include "diag/list_widgets.h"
 #include "panel/com_win.h"
-#include "core/core_context.h"
 #include "ui/application.h"
 #include "ui/window.h"
 

@@ -4,6 +4,7 @@
 #include <cstring>
 #include <new>
 
+#include "base/core_strings.h"
 #include "ppd/ppd_encoding.h"
 #include "ppd/ppd_lookup.h"
 #include "ppd/ppd_private.h"
@@ -38,7 +39,7 @@ cf::Ref<cf::String> choiceAlias(ZTSession* session, const cf::String* optionKey,
   cf::String* device = convertedSetting(session, optionKey, choiceKey, 2);
   if (!device) return zt::decodeText(c.text, enc);
   if (!endsWith(c.choice, "_2nd")) return cf::Ref<cf::String>(device);
-  cf::Ref<cf::String> suffix = zt::detail::coreString(session, "2ndValueName");
+  cf::Ref<cf::String> suffix = ZTCopyCoreString(session, "2ndValueName");
   if (!suffix) return nullptr;
   return cf::String::create(device->utf8() + suffix->utf8());
 }
@@ -83,8 +84,6 @@ bool setup(PPDUIOption* record, ppd_file_t* ppd, const char* keyword, ZTSession*
 }
 
 }  // namespace
-
-PPDUIOption::~PPDUIOption() = default;
 
 bool SetupPPDUIOption(PPDUIOption* record, ppd_file_t* ppd, const char* keyword, ZTSession* session) {
   if (!record || !ppd || !keyword) return false;

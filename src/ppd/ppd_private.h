@@ -1,5 +1,4 @@
-// What the option records need of the session: the convert dictionary, the bundle's "Core"
-// strings and the host's PPD handle.
+// What the option records need of the session: the convert dictionary and the host's PPD handle.
 #pragma once
 
 #include <cstring>
@@ -13,8 +12,6 @@ namespace zt::detail {
 // The convert dictionary's entry for (ticket key, ticket value): mode 1 "CSTValue", mode 2
 // "DeviceName". Borrowed; null when absent or without a session.
 cf::String* convertedSetting(ZTSession* session, const cf::String* key, const cf::String* value, int mode);
-// The "Core" string for the key; null when the bundle has none (a look-up answering its own key).
-cf::Ref<cf::String> coreString(ZTSession* session, const char* key);
 // The host's open PPD, or null.
 ppd_file_t* sessionPPD(ZTSession* session);
 

@@ -1,4 +1,4 @@
-#include "core/core_context.h"
+#include "base/session.h"
 #include "ppd/ppd_private.h"
 #include "store/print_settings.h"
 #include "store/ticket.h"
@@ -8,14 +8,6 @@ namespace zt::detail {
 cf::String* convertedSetting(ZTSession* session, const cf::String* key, const cf::String* value, int mode) {
   if (!session || !key || !value) return nullptr;
   return MyTicketGetConvertedSetting(session, key, value, mode);
-}
-
-cf::Ref<cf::String> coreString(ZTSession* session, const char* key) {
-  if (!session) return nullptr;
-  cf::Ref<cf::String> k = cf::str(key);
-  cf::Ref<cf::String> s = ZTCopyLocalizedStringFromTableInBundle(session, k.get(), cf::str("Core").get());
-  if (!s || s->equals(key)) return nullptr;
-  return s;
 }
 
 ppd_file_t* sessionPPD(ZTSession* session) {

@@ -4,12 +4,11 @@
 
 #include <string>
 
-#include "controls/control_table.h"
-#include "controls/control_values.h"
-#include "core/core_context.h"
+#include "base/session.h"
 #include "ppd/ppd_lookup.h"
 #include "ppd/ppd_private.h"
 #include "printcore/cups_ppd.h"
+#include "store/print_settings.h"
 #include "store/ticket.h"
 
 namespace {
@@ -56,26 +55,21 @@ void UpdateTicketWithPPDOption(ZTSession* session, PPDUIOption* option, int32_t 
   FreePPDReference(ppd);
 }
 
-void PDECustomSetJobTicketWithArgument(PDEControlData* control, ZTSession* session) {
-  cf::String* key = PDEControlDataKey(control);
+void PDECustomSetJobTicketWithOption(ZTSession* session, const cf::String* key, PPDUIOption* option, int32_t index) {
   if (!key || !session) return;
   ppd_file_t* ppd = sessionPPD(session);
-  PPDUIOption* option = PDEControlDataPPDInfo(control);
   zt::PPDUIOptionPtr temporary;
   if (!option) {
     temporary.reset(CreatePPDUIOptionWithCFKey(ppd, key, session));
     option = temporary.get();
   }
-  if (option) {
-    int32_t index = PDEControlDataGetIntValue(control, true);
-    if (index >= 0 && index < option->numChoices && static_cast<size_t>(index) < option->choices.size()) {
-      option->curIndex = static_cast<int16_t>(index);
-      cf::String* choice = option->choices[static_cast<size_t>(index)].key.get();
-      ZTDictionarySetValue(PDECoreGetPrintSettingZTDictionary(session), key, choice);
-      std::string k, v;
-      if (zt::detail::keywordToC(key, kMarkUTF8Bytes, k) && zt::detail::keywordToC(choice, kMarkUTF8Bytes, v))
-        markUnlessMarked(ppd, k, v);
-    }
+  if (option && index >= 0 && index < option->numChoices && static_cast<size_t>(index) < option->choices.size()) {
+    option->curIndex = static_cast<int16_t>(index);
+    cf::String* choice = option->choices[static_cast<size_t>(index)].key.get();
+    ZTDictionarySetValue(PDECoreGetPrintSettingZTDictionary(session), key, choice);
+    std::string k, v;
+    if (zt::detail::keywordToC(key, kMarkUTF8Bytes, k) && zt::detail::keywordToC(choice, kMarkUTF8Bytes, v))
+      markUnlessMarked(ppd, k, v);
   }
   FreePPDReference(ppd);
 }

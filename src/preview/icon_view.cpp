@@ -3,12 +3,13 @@
 #include <algorithm>
 #include <string>
 
+#include "base/core_strings.h"
 #include "cf/url.h"
 #include "controls/control_helpers.h"
 #include "controls/control_kind.h"
 #include "preview/setting_icons.h"
-#include "ui/view.h"
 #include "store/print_settings.h"
+#include "ui/view.h"
 
 namespace {
 
@@ -202,10 +203,7 @@ int32_t IconViewUpdate(PaperViewInfoBlock* b, ZTSession* session, const IconView
   const int32_t n = b->iNupFaces;
   cf::Ref<cf::String> text;
   if (b->bNup && (n == 2 || n == 4 || n == 6 || n == 9 || n == 16)) {
-    cf::Ref<cf::String> key = cf::str("icon" + std::to_string(n) + "in1");
-    text = ZTCopyLocalizedStringFromTableInBundle(session, key.get(), cf::str("Core").get());
-    // A table that answers the key itself has no text for it.
-    if (text && text->compare(*key) == 0) text = nullptr;
+    text = ZTCopyCoreString(session, ("icon" + std::to_string(n) + "in1").c_str());
   }
   if (text) {
     CCControlSetStaticText(b->numFacesText, text.get());

@@ -119,6 +119,10 @@ void MainFrame::terminate() {
   if (auto* d = dialogOf(mDeviceInfoWindow)) d->terminate();
   (void)PDECoreOnTerminate(mPluginData.ZTSession);
   if (auto* d = dialogOf(mSnmpWindow)) d->terminate();
+  // The core context hands the table to every pane for its hints; it must not outlive it.
+  if (PDECoreContext* ctx = PDECoreGetContextArgument(mPluginData.ZTSession);
+      ctx && ctx->mainFrame.mainFrameCTable == mCTLtableRef)
+    ctx->mainFrame.mainFrameCTable = nullptr;
   CTblRelease(&mCTLtableRef);
   if (mPaperViewInfo) (void)PaperViewFinalize(mPaperViewInfo);
   IconViewReleaseTable(&mIconTable);

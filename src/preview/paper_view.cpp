@@ -225,8 +225,11 @@ int32_t PaperViewUpdate(PaperViewInfoBlock* b, bool refill) {
 
   if (b->iNumOfCopies < 1 || !b->bNumOfCopies) {
     CCControlSetHidden(b->copiesText, 1);
-  } else if (b->iNumOfCopies != copiesBefore) {
-    CCControlSetStaticText(b->copiesText, cf::str("x " + std::to_string(b->iNumOfCopies)).get());
+  } else {
+    if (b->iNumOfCopies != copiesBefore)
+      CCControlSetStaticText(b->copiesText, cf::str("x " + std::to_string(b->iNumOfCopies)).get());
+    // A count that was missing and is back shows again.
+    CCControlSetHidden(b->copiesText, 0);
   }
 
   if (!b->paperLayoutPict) return 0;
@@ -257,7 +260,8 @@ int32_t PaperViewUpdate(PaperViewInfoBlock* b, bool refill) {
 void DrawPaperPicture(PaperViewInfoBlock* b) {
   if (!b || !b->paperLayoutPict) return;
   const ui::Rect bounds = b->paperLayoutPict->bounds();
-  if (!(bounds.width >= 1 && bounds.height >= 1)) return;
+  // Checked before the conversion: a NaN or huge size has no whole-pixel size.
+  if (!(bounds.width >= 1 && bounds.height >= 1 && bounds.width < 65536 && bounds.height < 65536)) return;
   auto context = gfx::BitmapContext::create(int32_t(std::floor(bounds.width)), int32_t(std::floor(bounds.height)),
                                             gfx::BitmapContext::Format::RGB);
   if (!context) return;

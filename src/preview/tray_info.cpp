@@ -2,9 +2,9 @@
 
 #include "cf/dictionary.h"
 #include "controls/control_helpers.h"
+#include "controls/ppd_menus.h"
 #include "core/core_context.h"
 #include "ppd/ppd_lookup.h"
-#include "ppd/ppd_menus.h"
 #include "store/ticket.h"
 #include "ui/popup_button.h"
 

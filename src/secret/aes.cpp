@@ -208,9 +208,13 @@ void AesCbcEncryptPadded(uint8_t* buffer, size_t length, int noPadding, const ui
 }
 
 void AesCbcDecryptPadded(uint8_t* buffer, size_t length, const uint8_t* key32,
-                         const uint8_t* iv16, int32_t* outLength) {
+                         const uint8_t* iv16, int32_t* outLength, bool checkPadding) {
   if (!buffer || !key32 || !iv16 || !outLength) return;
   *outLength = 0;
+  if (checkPadding && length % 16 != 0) {
+    *outLength = -1;
+    return;
+  }
   if (length == 0) return;
   AesKeySchedule ks;
   AesSetKey(&ks, key32, 32);
@@ -221,6 +225,15 @@ void AesCbcDecryptPadded(uint8_t* buffer, size_t length, const uint8_t* key32,
   zt::detail::wipe(&ks, sizeof ks);
   zt::detail::wipe(iv, sizeof iv);
   const size_t pad = size_t(buffer[length - 1]) + 1;
+  if (checkPadding) {
+    bool valid = pad <= 16;
+    for (size_t i = 1; valid && i <= pad; ++i) valid = buffer[length - i] == pad - 1;
+    if (!valid) {
+      zt::detail::wipe(buffer, length);
+      *outLength = -1;
+      return;
+    }
+  }
   *outLength = int32_t(length) - int32_t(pad);
   const size_t cut = pad < length ? pad : length;
   std::memset(buffer + length - cut, 0, cut);
@@ -248,8 +261,8 @@ void AesCbcEncryptWithKeyBlock(uint8_t* buffer, size_t length, int noPadding,
 }
 
 void AesCbcDecryptWithKeyBlock(uint8_t* buffer, size_t length, const uint8_t* keyBlock20,
-                               int32_t* outLength) {
+                               int32_t* outLength, bool checkPadding) {
   if (!buffer || !keyBlock20 || !outLength) return;
   DerivedKey d(keyBlock20);
-  AesCbcDecryptPadded(buffer, length, d.key, d.iv, outLength);
+  AesCbcDecryptPadded(buffer, length, d.key, d.iv, outLength, checkPadding);
 }

@@ -40,12 +40,13 @@ void AesCbcDecryptBlocks(const AesKeySchedule* schedule, const uint8_t* in, uint
 void AesCbcEncryptPadded(uint8_t* buffer, size_t length, int noPadding, const uint8_t* key32,
                          const uint8_t* iv16, size_t* outLength);
 // outLength: the plain length (L - p - 1 for the last byte p; 0 or less means no valid plain
-// text). The padding bytes (the last p + 1, at most L) are zeroed.
+// text). The padding bytes (the last p + 1, at most L) are zeroed. With checkPadding, a length
+// that is not whole blocks or padding bytes that do not all hold p give -1 (buffer zeroed).
 void AesCbcDecryptPadded(uint8_t* buffer, size_t length, const uint8_t* key32,
-                         const uint8_t* iv16, int32_t* outLength);
+                         const uint8_t* iv16, int32_t* outLength, bool checkPadding = false);
 
 // Key = SHA-256 of key block bytes 0..9; IV = first 16 bytes of SHA-256 of bytes 10..19.
 void AesCbcEncryptWithKeyBlock(uint8_t* buffer, size_t length, int noPadding,
                                const uint8_t* keyBlock20, size_t* outLength);
 void AesCbcDecryptWithKeyBlock(uint8_t* buffer, size_t length, const uint8_t* keyBlock20,
-                               int32_t* outLength);
+                               int32_t* outLength, bool checkPadding = false);

@@ -72,11 +72,11 @@ void AesEncryption(uint8_t* buffer, size_t length, int noPadding, const uint8_t*
 }
 
 void AesDecryption(uint8_t* buffer, size_t length, const uint8_t* keyBlock20, int32_t* outLength,
-                   uint32_t keyID, int32_t modelID, const zt::CipherKeys& keys) {
+                   uint32_t keyID, int32_t modelID, const zt::CipherKeys& keys, bool checkPadding) {
   if (!buffer || !outLength) return;
   uint8_t kb[20];
   aesKeyBlock(keyBlock20, keyID, modelID, keys, kb);
-  AesCbcDecryptWithKeyBlock(buffer, length, kb, outLength);
+  AesCbcDecryptWithKeyBlock(buffer, length, kb, outLength, checkPadding);
   zt::detail::wipe(kb, sizeof kb);
 }
 
@@ -98,7 +98,7 @@ int32_t ZTAesDecryption(const uint8_t* encrypted, size_t length, uint8_t* out, s
   std::memset(out, 0, outSize);
   std::memcpy(out, encrypted, length);
   int32_t plainLength = 0;
-  AesDecryption(out, length, customKeyBlock20, &plainLength, keyID, modelID, keys);
+  AesDecryption(out, length, customKeyBlock20, &plainLength, keyID, modelID, keys, true);
   return plainLength;
 }
 

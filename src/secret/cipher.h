@@ -30,7 +30,7 @@ void DesDecryption(uint8_t* buffer, size_t length, int padding, uint32_t keyID, 
 void AesEncryption(uint8_t* buffer, size_t length, int noPadding, const uint8_t* keyBlock20,
                    size_t* outLength, uint32_t keyID, int32_t modelID, const zt::CipherKeys& keys);
 void AesDecryption(uint8_t* buffer, size_t length, const uint8_t* keyBlock20, int32_t* outLength,
-                   uint32_t keyID, int32_t modelID, const zt::CipherKeys& keys);
+                   uint32_t keyID, int32_t modelID, const zt::CipherKeys& keys, bool checkPadding = false);
 
 // The encrypted length, or 0 when an argument is missing or outSize is below the length rounded
 // down to 16 plus 16. The output is zeroed first.
@@ -38,7 +38,7 @@ size_t ZTAesEncryption(const uint8_t* plain, size_t length, uint8_t* out, size_t
                        const uint8_t* customKeyBlock20, uint32_t keyID, int32_t modelID,
                        const zt::CipherKeys& keys);
 // The plain length (0 or less: no plain text), or 0 when an argument is missing or the input is
-// longer than the output.
+// longer than the output. Input that is not whole blocks or whose padding bytes disagree gives -1.
 int32_t ZTAesDecryption(const uint8_t* encrypted, size_t length, uint8_t* out, size_t outSize,
                         const uint8_t* customKeyBlock20, uint32_t keyID, int32_t modelID,
                         const zt::CipherKeys& keys);

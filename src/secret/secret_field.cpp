@@ -99,12 +99,14 @@ cf::Ref<cf::String> EncodeStoredValue(const cf::String* keyName, const cf::Strin
 }
 
 cf::Ref<cf::String> DecodeStoredValue(const cf::String* keyName, const cf::String* stored,
-                                      const cf::String* customKey, const SecretSelection& sel) {
+                                      const cf::String* customKey, const SecretSelection& sel, bool* decoded) {
+  if (decoded) *decoded = false;
   if (!stored || stored->empty()) return cf::str("");
   const std::string& text = stored->utf8();
   if (text.size() > kMaxStoredTextChars) return cf::str("");
+  // Only the digits the encoder writes: anything else would still turn into bytes.
   for (unsigned char c : text)
-    if (c >= 0x80) return cf::str("");
+    if (!((c >= '0' && c <= '9') || (c >= 'A' && c <= 'F'))) return cf::str("");
 
   SecureBytes bytes(text.size() / 2 + 1);
   size_t n = ZTCStringDecode(text.data(), bytes.data(), text.size());
@@ -126,6 +128,11 @@ cf::Ref<cf::String> DecodeStoredValue(const cf::String* keyName, const cf::Strin
       r = int64_t(ZTDesDecryption(bytes.data(), n, out.data(), out.size(), 1, uint32_t(sel.encryptKeyID),
                                   sel.encryptModelID, *sel.keys));
     }
+    // Under AES a whole padding block is the stored form of the empty value.
+    if (r == 0 && sel.encryptType == kEncryptAES) {
+      if (decoded) *decoded = true;
+      return cf::str("");
+    }
     if (r <= 0) return cf::str("");
     plain = out.data();
     plainLength = size_t(r);
@@ -134,6 +141,7 @@ cf::Ref<cf::String> DecodeStoredValue(const cf::String* keyName, const cf::Strin
   if (nul) plainLength = size_t(static_cast<const uint8_t*>(nul) - plain);
   std::string_view result(reinterpret_cast<const char*>(plain), plainLength);
   if (!cf::isValidUTF8(result)) return cf::str("");
+  if (decoded) *decoded = true;
   return cf::String::create(result);
 }
 

@@ -46,9 +46,12 @@ struct SecretSelection {
 // except under AES (which stores its padding block).
 cf::Ref<cf::String> EncodeStoredValue(const cf::String* keyName, const cf::String* value,
                                       const cf::String* customKey, const SecretSelection& selection);
-// The plain value of a stored text; the empty string on any failure.
+// The plain value of a stored text; the empty string on any failure (a character other than
+// 0-9 and A-F, an odd length, AES text that is not whole blocks or has bad padding). *decoded,
+// when given, tells a stored empty value (true) from a failure (false).
 cf::Ref<cf::String> DecodeStoredValue(const cf::String* keyName, const cf::String* stored,
-                                      const cf::String* customKey, const SecretSelection& selection);
+                                      const cf::String* customKey, const SecretSelection& selection,
+                                      bool* decoded = nullptr);
 
 }  // namespace zt
 
@@ -58,4 +61,5 @@ cf::Ref<cf::String> DecodeStoredValue(const cf::String* keyName, const cf::Strin
 cf::Ref<cf::String> MyCFStringCreateCopyWithEncodeArgument(const cf::String* keyName, const cf::String* value,
                                                            const cf::String* customKey, ZTSession* session);
 cf::Ref<cf::String> MyCFStringCreateCopyWithDecodeArgument(const cf::String* keyName, const cf::String* stored,
-                                                           const cf::String* customKey, ZTSession* session);
+                                                           const cf::String* customKey, ZTSession* session,
+                                                           bool* decoded = nullptr);

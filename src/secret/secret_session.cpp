@@ -37,8 +37,10 @@ cf::Ref<cf::String> MyCFStringCreateCopyWithEncodeArgument(const cf::String* key
 }
 
 cf::Ref<cf::String> MyCFStringCreateCopyWithDecodeArgument(const cf::String* keyName, const cf::String* stored,
-                                                           const cf::String* customKey, ZTSession* session) {
+                                                           const cf::String* customKey, ZTSession* session,
+                                                           bool* decoded) {
+  if (decoded) *decoded = false;
   return withSelection(keyName, session, [&](const zt::SecretSelection& sel) {
-    return zt::DecodeStoredValue(keyName, stored, customKey, sel);
+    return zt::DecodeStoredValue(keyName, stored, customKey, sel, decoded);
   });
 }

@@ -6,9 +6,9 @@
 
 #include <ctime>
 
+#include "base/session.h"
 #include "cf/cf.h"
 #include "diag/cf_helpers.h"
-#include "core/core_context.h"
 #include "printcore/pm.h"
 #include "store/print_settings.h"
 #include "sys/system.h"
@@ -142,7 +142,13 @@ bool WriteAdminPlistDictionaryArgument(ZTSession* session, cf::MutableDictionary
   if (!session || !dictionary) return false;
   uint32_t t = stamp(session, dictionary, nullptr);
   if (session->Context) session->Context->adminPlistTimeStamp = t;
-  return writeDictionary(adminFile(ticketKeyOf(session), queueNameOf(session)), dictionary);
+  const std::string path = adminFile(ticketKeyOf(session), queueNameOf(session));
+  struct stat st;
+  const bool existed = !path.empty() && ::lstat(path.c_str(), &st) == 0;
+  if (!writeDictionary(path, dictionary)) return false;
+  // The administrators' group shares the file; a replaced file keeps the mode it was given.
+  if (!existed) (void)::chmod(path.c_str(), 0664);
+  return true;
 }
 
 uint32_t GetTimeStampFromDictionary(ZTSession* session, const cf::Dictionary* dictionary) {
@@ -166,12 +172,22 @@ bool IsAdminPListWritable(const cf::String* ticketKey, const cf::String* queueNa
   if (!named || named->utf8().size() > kMaxAdminPathBytes) return false;
   const std::string path = sys::resolve(named->utf8());
   struct stat st;
-  const bool existed = ::lstat(path.c_str(), &st) == 0;
-  ::umask(002);
-  int fd = ::open(path.c_str(), O_RDWR | O_APPEND | O_CREAT | O_CLOEXEC, 0664);
+  if (::lstat(path.c_str(), &st) == 0) {
+    if (S_ISLNK(st.st_mode)) {
+      // The write replaces the link itself; its target is never created or touched here.
+      std::string folder = path.substr(0, path.rfind('/'));
+      return ::access(folder.empty() ? "/" : folder.c_str(), W_OK | X_OK) == 0;
+    }
+    int fd = ::open(path.c_str(), O_RDWR | O_APPEND | O_NOFOLLOW | O_CLOEXEC);
+    if (fd < 0) return false;
+    ::close(fd);
+    return true;
+  }
+  // Created only here (never through a link), and removed again.
+  int fd = ::open(path.c_str(), O_RDWR | O_APPEND | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0664);
   if (fd < 0) return false;
   ::close(fd);
-  if (!existed) ::unlink(path.c_str());
+  ::unlink(path.c_str());
   return true;
 }
 

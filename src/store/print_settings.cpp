@@ -182,3 +182,14 @@ void addObjectAntiLeak(cf::MutableArray* array, cf::Ref<cf::Object> object) {
   if (!array || !object) return;
   array->append(std::move(object));
 }
+
+// ---- the PPD handle
+
+int32_t GetPPDReference(ZTSession* session, ppd_file_t** ppd) {
+  ppd_file_t* handle = nullptr;
+  int32_t st = GetPPDRefFromSession(ZTGetPMPrintSession(session), &handle);
+  if (ppd) *ppd = st == kPMNoError ? handle : nullptr;
+  return st;
+}
+
+void FreePPDReference(ppd_file_t*) {}

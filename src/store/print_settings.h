@@ -10,9 +10,9 @@
 
 #include <cstdint>
 
+#include "base/session.h"
 #include "cf/array.h"
 #include "cf/string.h"
-#include "core/core_context.h"
 #include "printcore/pm.h"
 
 inline constexpr int32_t kZTStatusOK = 0;
@@ -72,3 +72,8 @@ cf::Ref<cf::String> ZTCopyLocalizedStringFromTableInBundle(ZTSession* session, c
                                                            const cf::String* table);
 // The array takes over the caller's reference (null is ignored).
 void addObjectAntiLeak(cf::MutableArray* array, cf::Ref<cf::Object> object);
+
+// ---- the PPD handle (the host's; giving it back does nothing)
+
+int32_t GetPPDReference(ZTSession* session, ppd_file_t** ppd);
+void FreePPDReference(ppd_file_t* ppd);

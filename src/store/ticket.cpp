@@ -1,16 +1,17 @@
 #include "store/ticket.h"
 
 #include <cstdio>
+#include <functional>
 #include <string>
 #include <vector>
 
+#include "base/session.h"
 #include "cf/cf.h"
-#include "core/core_context.h"
 #include "printcore/pm.h"
 #include "store/preferences.h"
 #include "store/print_settings.h"
-#include "text/text_info.h"
 #include "sys/system.h"
+#include "text/text_info.h"
 
 namespace {
 
@@ -226,4 +227,97 @@ void DeleteJobTicketConvertDictionary(ZTSession* session) {
   ClearFromMemoryJobTicketConvertDictionary(session);
   ZTDictionaryRemoveValue(store.get(), "MIBCustom");
   (void)WriteUserPlistZTDictionaryArgument(session, store.get());
+}
+
+// ---- print settings and the model tree
+
+pc::PMPrintSettings PDECoreGetPrintSettingZTDictionary(ZTSession* session) {
+  pc::PMPrintSettings settings = nullptr;
+  if (ZTGetPrintSettings(session, &settings) != 0) return nullptr;
+  return settings;
+}
+
+cf::Ref<cf::Dictionary> PDECoreGetPrintSettingDictionary(ZTSession* session) {
+  pc::PMPrintSettings settings = PDECoreGetPrintSettingZTDictionary(session);
+  cf::Ref<cf::Array> keys;
+  if (!settings || pc::PMPrintSettingsCopyKeys(settings, &keys) != pc::kPMNoError || !keys) return nullptr;
+  auto result = cf::MutableDictionary::create();
+  for (const auto& item : keys->items()) {
+    auto* key = cf::dyn<cf::String>(item.get());
+    if (!key) continue;
+    if (key->contains("#")) {
+      (void)pc::PMPrintSettingsSetValue(settings, key, nullptr, false);
+      continue;
+    }
+    if (auto* s = cf::dyn<cf::String>(settings->value(key->utf8()))) result->set(key->utf8(), s);
+  }
+  return result;
+}
+
+namespace {
+
+constexpr const char* kModelTreeKey = "Qel2";
+
+// A level of the model tree that can take entries: an immutable dictionary found there (a tree
+// that came back from a file) is replaced by a mutable copy in place.
+cf::MutableDictionary* mutableLevel(cf::Object* value, const std::function<void(cf::Object*)>& store) {
+  if (auto* m = cf::dyn<cf::MutableDictionary>(value)) return m;
+  if (!cf::dyn<cf::Dictionary>(value)) return nullptr;
+  auto copy = cf::deepCopyAs<cf::MutableDictionary>(value, cf::Mutability::MutableContainers);
+  if (!copy) return nullptr;
+  store(copy.get());
+  return copy.get();  // the parent holds it now
+}
+
+// The model tree's ticket-key level ("Qel2" / ppdProductName), both levels created when asked.
+// Logs "error1" with the print settings' status and "error2" as both model-tree functions do.
+cf::MutableDictionary* productLevel(ZTSession* session, bool create, int32_t& status) {
+  PDECoreContext* ctx = (session ? session->Context : nullptr);
+  pc::PMPrintSettings settings = nullptr;
+  cf::MutableDictionary* top = nullptr;
+  status = ZTGetPrintSettings(session, &settings);
+  auto qel2 = cf::str(kModelTreeKey);
+  if (status != 0) {
+    sys::log("PDECoreGetModelDictionary error1:%d", status);
+  } else {
+    if (create && !ZTIsPrintSettingsItem(settings, qel2.get()))
+      (void)ZTPrintSettingsSetItem(settings, nullptr, qel2.get(), cf::MutableDictionary::create().get(), false);
+    cf::Object* v = nullptr;
+    if (ZTPrintSettingsGetCFDictionary(settings, qel2.get(), &v) == 0)
+      top = mutableLevel(v, [&](cf::Object* c) { (void)ZTPrintSettingsSetItem(settings, nullptr, qel2.get(), c, false); });
+  }
+  cf::MutableDictionary* model = nullptr;
+  if (ctx && ctx->ppdProductName && top) {
+    const std::string& k = ctx->ppdProductName->utf8();
+    if (create && !top->contains(k)) top->set(k, cf::MutableDictionary::create());
+    model = mutableLevel(top->get(k), [&](cf::Object* c) { top->set(k, c); });
+  }
+  if (!model) sys::log("PDECoreGetModelDictionary error2");
+  return model;
+}
+
+}  // namespace
+
+cf::MutableDictionary* PDECoreGetModelDictionary(ZTSession* session) {
+  int32_t st = 0;
+  cf::MutableDictionary* model = productLevel(session, true, st);
+  PDECoreContext* ctx = (session ? session->Context : nullptr);
+  if (ctx && ctx->printQueueName && model) {
+    const std::string& k = ctx->printQueueName->utf8();
+    if (!model->contains(k)) model->set(k, cf::MutableDictionary::create());
+    if (auto* queue = mutableLevel(model->get(k), [&](cf::Object* c) { model->set(k, c); })) return queue;
+  }
+  sys::log("PDECoreGetModelDictionary error3");
+  return nullptr;
+}
+
+int32_t PDECoreSetModelDictionary(ZTSession* session, cf::Dictionary* dictionary) {
+  int32_t st = 0;
+  cf::MutableDictionary* model = productLevel(session, false, st);
+  PDECoreContext* ctx = (session ? session->Context : nullptr);
+  if (ctx && ctx->printQueueName && model)
+    model->set(ctx->printQueueName->utf8(), dictionary);
+  else
+    sys::log("PDECoreGetModelDictionary error3");
+  return st;
 }

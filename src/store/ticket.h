@@ -5,10 +5,7 @@
 //
 // Long string values are also kept in pieces under "KEY#01", "KEY#02"... so that later stages
 // with short value buffers can read them; any key containing "#" is a piece, and taking a
-// snapshot (PDECoreGetPrintSettingDictionary, core/core_context.h) drops them from the ticket.
-//
-// The model tree under "Qel2" (PDECoreGetModelDictionary / PDECoreSetModelDictionary) and the
-// ticket store getter PDECoreGetPrintSettingZTDictionary live with the core context.
+// snapshot (PDECoreGetPrintSettingDictionary) drops them from the ticket.
 #pragma once
 
 #include <cstdint>
@@ -16,6 +13,7 @@
 
 #include "cf/forward.h"
 #include "cf/object.h"
+#include "printcore/pm.h"
 
 namespace pc {
 class PrintSettings;
@@ -78,3 +76,15 @@ bool MyTicketIsConvertedKey(ZTSession* session, const cf::String* key);
 void ClearFromMemoryJobTicketConvertDictionary(ZTSession* session);
 // Removes "MIBCustom" from the user preference file (written back with a new stamp).
 void DeleteJobTicketConvertDictionary(ZTSession* session);
+
+// ---- print settings and the model tree
+
+// The host's print settings (borrowed): the ticket store.
+pc::PMPrintSettings PDECoreGetPrintSettingZTDictionary(ZTSession* session);
+// A snapshot of the string values; drops the keys holding "#" (pieces of long values) from the
+// print settings on the way.
+cf::Ref<cf::Dictionary> PDECoreGetPrintSettingDictionary(ZTSession* session);
+// "Qel2" / ticket key / queue name, created on demand; borrowed (it lives in the settings).
+cf::MutableDictionary* PDECoreGetModelDictionary(ZTSession* session);
+// Stores the dictionary under the existing levels; creates none. The print settings' status.
+int32_t PDECoreSetModelDictionary(ZTSession* session, cf::Dictionary* dictionary);

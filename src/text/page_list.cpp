@@ -6,9 +6,9 @@
 #include <string>
 #include <vector>
 
+#include "base/core_strings.h"
 #include "cf/number.h"
-#include "controls/message_format.h"
-#include "store/print_settings.h"
+#include "text/message_format.h"
 
 namespace {
 
@@ -24,15 +24,6 @@ std::vector<std::u16string> split(const std::u16string& s, char16_t sep) {
     if (at == std::u16string::npos) return parts;
     start = at + 1;
   }
-}
-
-// The bundle's "Core" format for the key, or null when it has none.
-cf::Ref<cf::String> coreFormat(ZTSession* session, const char* key) {
-  if (!session) return nullptr;
-  cf::Ref<cf::String> k = cf::str(key);
-  cf::Ref<cf::String> format = ZTCopyLocalizedStringFromTableInBundle(session, k.get(), cf::str("Core").get());
-  if (!format || format->equals(key)) return nullptr;
-  return format;
 }
 
 // The pages' numbers in numeric order, the sixth (when there is one) shown as "...".
@@ -91,12 +82,12 @@ void PageNumSetError(PageNumParseState* state, int32_t code, const cf::String* d
   } else if (code == kPageNumDuplicateErr) {
     key = "PageNumDuplicateAlert";
     cf::Ref<cf::String> pages = duplicates ? cf::Ref<cf::String>(const_cast<cf::String*>(duplicates)) : cf::str("");
-    cf::Ref<cf::String> format = coreFormat(state->session, key);
+    cf::Ref<cf::String> format = ZTCopyCoreString(state->session, key);
     ZTMessageArgument arg{pages.get(), 0};
     if (format) state->message = ZTCreateMessageWithFormat(format.get(), &arg, 1);
     return;
   }
-  cf::Ref<cf::String> format = coreFormat(state->session, key);
+  cf::Ref<cf::String> format = ZTCopyCoreString(state->session, key);
   if (format) state->message = ZTCreateMessageWithFormat(format.get(), args.data(), static_cast<int32_t>(args.size()));
 }
 

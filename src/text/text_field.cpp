@@ -303,3 +303,55 @@ cf::Ref<cf::String> ZTChangePasswordMaskString(const cf::String* text) {
     return cf::str("");
   }
 }
+
+namespace {
+
+// The character class of an edit rule's type, by character code.
+bool inTypeClass(int16_t type, unsigned c) {
+  bool digit = c >= 0x30 && c <= 0x39;
+  bool upper = c >= 0x41 && c <= 0x5A;
+  bool lower = c >= 0x61 && c <= 0x7A;
+  switch (type) {
+    case 2: return digit;
+    case 3: return digit || (c >= 0x41 && c <= 0x46) || (c >= 0x61 && c <= 0x66);
+    case 4: return upper || lower;
+    case 5: return digit || upper || lower;
+    case 6: return digit || upper || (c >= 0x60 && c <= 0x7A);
+    case 7: return c >= 0x21 && c <= 0x7E;
+    case 8: return c >= 0x20 && c <= 0x7E;
+    case 9: return c <= 0xFF;
+    case 10: return (c >= 0x21 && c <= 0x7E) || (c >= 0xA1 && c <= 0xFF);
+    default: return false;
+  }
+}
+
+bool listHolds(const UniChar* list, uint64_t count, unsigned c) {
+  if (!list) return false;
+  for (uint64_t i = 0; i < count; ++i)
+    if (list[i] == c) return true;
+  return false;
+}
+
+}  // namespace
+
+void ZTTextFieldSetTextRule(ui::View* field, const TextInfo* info) {
+  auto* plain = dynamic_cast<zt::ZTTextField*>(field);
+  auto* secure = plain ? nullptr : dynamic_cast<zt::ZTSecureTextField*>(field);
+  if ((!plain && !secure) || !info) return;
+  ui::TextField* text = plain ? static_cast<ui::TextField*>(plain) : secure;
+  int16_t type = info->textType;
+  if (type > 1)
+    if (ui::TextFieldCell* cell = text->textFieldCell()) cell->setAllowedInputSourceLocales({ui::kAllRomanInputSources});
+  if (type == 0 || type == 1 || type == 11 || type == 12 || type == 13) return;
+  std::u16string valid;
+  for (unsigned c = 0; c <= 0xFF; ++c) {
+    bool permitted = listHolds(info->permittedArray, info->permittedCount, c);
+    bool forbidden = listHolds(info->forbiddenArray, info->forbiddenCount, c);
+    if (permitted || (!forbidden && inTypeClass(type, c))) valid.push_back(static_cast<char16_t>(c));
+  }
+  cf::Ref<cf::String> chars = cf::String::createUTF16(valid);
+  if (plain)
+    plain->setValidCharsInString(chars.get());
+  else
+    secure->setValidCharsInString(chars.get());
+}

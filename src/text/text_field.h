@@ -113,6 +113,10 @@ void registerClasses(rt::Registry& registry);
 
 }  // namespace zt
 
+// Gives a ZTTextField or ZTSecureTextField the valid characters of the rule's type; other views,
+// and a null rule, are left alone.
+void ZTTextFieldSetTextRule(ui::View* field, const TextInfo* info);
+
 // A new text for showing a secret: null for null, "---" for an empty text, else one "*" per
 // UTF-16 unit; the empty string when memory runs out.
 cf::Ref<cf::String> ZTChangePasswordMaskString(const cf::String* text);

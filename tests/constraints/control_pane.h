@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "../core/frame_fixture.h"
-#include "constraints/key_table.h"
+#include "base/key_table.h"
 #include "controls/control_helpers.h"
 #include "controls/control_table.h"
 #include "controls/control_values.h"

@@ -9,11 +9,11 @@
 #include <string>
 #include <vector>
 
-#include "control_pane.h"
+#include "base/key_table.h"
 #include "constraints/constraint_actions.h"
 #include "constraints/cst_table.h"
 #include "constraints/help_control_info.h"
-#include "constraints/key_table.h"
+#include "control_pane.h"
 #include "controls/control_helpers.h"
 #include "controls/control_table.h"
 #include "controls/control_values.h"

@@ -7,13 +7,13 @@
 #include <vector>
 
 #include "../core/frame_fixture.h"
+#include "base/key_table.h"
 #include "cf/array.h"
 #include "cf/dictionary.h"
 #include "cf/number.h"
 #include "cf/plist.h"
 #include "constraints/cst_condition.h"
 #include "constraints/cst_table.h"
-#include "constraints/key_table.h"
 #include "controls/control_helpers.h"
 #include "controls/control_table.h"
 #include "controls/control_values.h"

@@ -6,11 +6,11 @@
 #include <string>
 #include <vector>
 
-#include "control_pane.h"
+#include "base/key_table.h"
 #include "constraints/constraint_actions.h"
 #include "constraints/cst_condition.h"
-#include "constraints/key_table.h"
 #include "constraints/ppd_constraints.h"
+#include "control_pane.h"
 #include "controls/control_helpers.h"
 #include "controls/control_table.h"
 #include "controls/control_values.h"

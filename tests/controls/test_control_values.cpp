@@ -3,7 +3,8 @@
 #include <gtest/gtest.h>
 
 #include "../core/frame_fixture.h"
-#include "constraints/key_table.h"
+#include "base/key_table.h"
+#include "core/alerts.h"
 #include "controls/control_helpers.h"
 #include "controls/control_table.h"
 #include "controls/control_text_check.h"

@@ -3,10 +3,10 @@
 #include <clocale>
 
 #include "cf/number.h"
+#include "cf/plist.h"
 #include "core/custom_paper.h"
 #include "core/document_paper.h"
 #include "frame_fixture.h"
-#include "cf/plist.h"
 #include "printcore/cups_ppd.h"
 #include "printcore/page_format.h"
 #include "store/ticket.h"

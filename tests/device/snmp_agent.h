@@ -5,6 +5,7 @@
 #pragma once
 
 #include <fcntl.h>
+#include <poll.h>
 #include <netinet/in.h>
 #include <signal.h>
 #include <sys/socket.h>
@@ -18,6 +19,7 @@
 #include <cstdio>
 #include <string>
 #include <thread>
+#include <atomic>
 #include <vector>
 
 namespace zttest {
@@ -144,6 +146,71 @@ class SnmpAgent {
   std::string dir_;
   int port_ = -1;
   pid_t pid_ = -1;
+};
+
+// A UDP peer on 127.0.0.1 that counts the datagrams it receives. Silent, or (with an agent's
+// port) a relay that hands each datagram to the agent after a delay and its answer back: a
+// printer that answers late.
+class UdpPeer {
+ public:
+  explicit UdpPeer(int relayPort = -1, int delayMs = 0) : relayPort_(relayPort), delayMs_(delayMs) {
+    fd_ = ::socket(AF_INET, SOCK_DGRAM, 0);
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t len = sizeof a;
+    if (fd_ >= 0 && ::bind(fd_, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0 &&
+        ::getsockname(fd_, reinterpret_cast<sockaddr*>(&a), &len) == 0)
+      port_ = ntohs(a.sin_port);
+    thread_ = std::thread([this] { run(); });
+  }
+  ~UdpPeer() {
+    stop_ = true;
+    thread_.join();
+    if (fd_ >= 0) ::close(fd_);
+  }
+  UdpPeer(const UdpPeer&) = delete;
+  UdpPeer& operator=(const UdpPeer&) = delete;
+
+  int port() const noexcept { return port_; }
+  std::string address() const { return "127.0.0.1:" + std::to_string(port_); }
+  int datagrams() const noexcept { return datagrams_.load(); }
+
+ private:
+  void run() {
+    while (!stop_) {
+      pollfd p{fd_, POLLIN, 0};
+      if (::poll(&p, 1, 20) <= 0) continue;
+      char buf[2048];
+      sockaddr_in from{};
+      socklen_t fromLen = sizeof from;
+      ssize_t n = ::recvfrom(fd_, buf, sizeof buf, 0, reinterpret_cast<sockaddr*>(&from), &fromLen);
+      if (n <= 0) continue;
+      ++datagrams_;
+      if (relayPort_ < 0) continue;
+      std::this_thread::sleep_for(std::chrono::milliseconds(delayMs_));
+      int out = ::socket(AF_INET, SOCK_DGRAM, 0);
+      sockaddr_in agent{};
+      agent.sin_family = AF_INET;
+      agent.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+      agent.sin_port = htons(static_cast<uint16_t>(relayPort_));
+      ::sendto(out, buf, static_cast<size_t>(n), 0, reinterpret_cast<sockaddr*>(&agent), sizeof agent);
+      pollfd q{out, POLLIN, 0};
+      if (::poll(&q, 1, 2000) > 0) {
+        ssize_t m = ::recv(out, buf, sizeof buf, 0);
+        if (m > 0) ::sendto(fd_, buf, static_cast<size_t>(m), 0, reinterpret_cast<sockaddr*>(&from), fromLen);
+      }
+      ::close(out);
+    }
+  }
+
+  int fd_ = -1;
+  int port_ = -1;
+  int relayPort_;
+  int delayMs_;
+  std::atomic<bool> stop_{false};
+  std::atomic<int> datagrams_{0};
+  std::thread thread_;
 };
 
 // The values every SNMP test serves: the sample printer's model name, a negative integer and an

@@ -16,6 +16,7 @@
 #include "graphics/image.h"
 #include "preview/core_pde.h"
 #include "runtime/ui_classes.h"
+#include "secret/admin_secrets.h"
 #include "snmp_agent.h"
 #include "store/preferences.h"
 #include "ui/button.h"
@@ -260,6 +261,26 @@ TEST_F(DeviceDialogs, UnreachablePrinterAndUnknownAddress) {
   bool enabled = true;
   runDialog([&] { enabled = dev_->oDevwOptionInfoButton->isEnabled(); });
   EXPECT_FALSE(enabled);
+}
+
+TEST_F(DeviceDialogs, PrintDialogSitsOneLevelBelowWhileTheDialogRuns) {
+  makeDialogs(uriOf(*agent_));
+  for (int64_t level : {ui::kNormalWindowLevel, ui::kFloatingWindowLevel}) {
+    SCOPED_TRACE(level);
+    auto printDialog = cf::make<ui::Window>();
+    printDialog->setLevel(level);
+    int64_t during = 99;
+    auto* d = dev_.get();
+    ui::Application::shared().performOnMainThread(
+        [&] {
+          during = printDialog->level();
+          d->actEvent(d->oDevwOKButton);
+        },
+        ui::kModalPanelMode);
+    ASSERT_TRUE(d->WindowOpen(nullptr, printDialog.get()));
+    EXPECT_EQ(during, level - 1);
+    EXPECT_EQ(printDialog->level(), level);
+  }
 }
 
 TEST_F(DeviceDialogs, VersionDialogOpensDirectlyWhenTheInfoIsNotShown) {

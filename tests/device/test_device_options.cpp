@@ -343,7 +343,9 @@ TEST_F(MibRules, ExpressionsAndConditions) {
       {{"0", "IDENT_NONE", "IDENT_NOT"}, 3, 0, 0, "X"},
       {{"0", "150", "IDENT_NOT"}, 3, 0, 0, "<none>"},
       {{"0", "IDENT_NOT"}, 4, 0, 0, "X"},
-      {{"7"}, 3, 0, 0, "<none>"},  // a condition the item lacks
+      // A condition the item lacks does not hold, and the expression goes on.
+      {{"7"}, 3, 0, 0, "<none>"},
+      {{"7", "IDENT_NOT"}, 3, 0, 0, "X"},
   };
   for (const Case& c : cases) {
     auto x = item("X",

@@ -2,13 +2,16 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstring>
+#include <filesystem>
+#include <optional>
 #include <thread>
 
 #include "../core/frame_fixture.h"
 #include "cf/number.h"
-#include "device/printer_address.h"
 #include "core/core_context.h"
+#include "device/printer_address.h"
 #include "secret/secret_field.h"
 #include "snmp_agent.h"
 #include "store/preferences.h"
@@ -38,19 +41,30 @@ class SnmpTest : public zttest::FrameTest {
     ASSERT_TRUE(started_);
   }
 
-  // Points both queues at the URI and sets the SNMP time-out, then opens the queue.
-  void openAt(const std::string& uri, int timeoutMs = 300, int retries = 0, const char* queue = "Orbita_71K_3") {
+  // Points both queues at the URI and sets the SNMP time-out, and the retries when given (the
+  // shipped count otherwise), then opens the queue.
+  void openAt(const std::string& uri, int timeoutMs = 300, std::optional<int> retries = std::nullopt,
+              const char* queue = "Orbita_71K_3") {
     root_.editPlist(host::kQueuesPath, [&](cf::MutableDictionary& root) {
       auto* queues = root.getAs<cf::MutableArray>("Queues");
       for (const auto& q : queues->items())
         cf::dyn<cf::MutableDictionary>(q.get())->set("DeviceURI", cf::str(uri));
     });
     root_.editPlist(kCustomize, [&](cf::MutableDictionary& root) {
-      auto* timeout = root.getAs<cf::MutableDictionary>("Timeout");
-      timeout->set("SNMP", cf::Dictionary::create({{"MilliSecond", cf::Number::create(int64_t(timeoutMs))},
-                                                   {"Count", cf::Number::create(int64_t(retries))}}));
+      auto* snmp = root.getAs<cf::MutableDictionary>("Timeout")->getAs<cf::MutableDictionary>("SNMP");
+      snmp->set("MilliSecond", cf::Number::create(int64_t(timeoutMs)));
+      if (retries) snmp->set("Count", cf::Number::create(int64_t(*retries)));
     });
     open(queue);
+  }
+  // The retry count of the shipped driver tree.
+  static int shippedRetries() {
+    cf::Ref<cf::Object> file = cf::plist::readFile(std::string(ZT_SOURCE_DIR) + "/driver" + kCustomize);
+    auto* root = cf::dyn<cf::Dictionary>(file.get());
+    auto* timeout = root ? root->getAs<cf::Dictionary>("Timeout") : nullptr;
+    auto* snmp = timeout ? timeout->getAs<cf::Dictionary>("SNMP") : nullptr;
+    auto* count = snmp ? snmp->getAs<cf::Number>("Count") : nullptr;
+    return count ? count->int32Value() : -1;
   }
   std::string agentURI() const { return "lpd://" + agent_->address() + "/Orbita_71K_3"; }
   static std::string closedURI() { return "lpd://127.0.0.1:" + std::to_string(SnmpAgent::freeUdpPort()) + "/q"; }
@@ -123,9 +137,38 @@ TEST_F(SnmpTest, TimeoutClearsTheCacheAndTheNextQueryLooksAgain) {
   EXPECT_EQ(PDECoreGetConnectionType(core()), kConnectionUnknown);
   // The configured time-out reached the process-wide values.
   EXPECT_EQ(gSnmpTimeout.load(), 300000);
-  EXPECT_EQ(gSnmpRetries.load(), 0);
+  EXPECT_EQ(gSnmpRetries.load(), shippedRetries());
   ASSERT_EQ(PDECoreGetMibValue(session(), kMibValueString, kModelOID, buffer, nullptr), 0);
   EXPECT_STREQ(buffer, "Orbita 71K-3");
+}
+
+TEST_F(SnmpTest, QueriesRetryAsConfigured) {
+  ASSERT_GT(shippedRetries(), 0);
+  struct Case {
+    const char* what;
+    int answerAfterMs;  // -1: never
+    std::optional<int> retries;
+    int32_t status;
+    int datagrams;  // -1: not checked
+  };
+  const Case cases[] = {
+      {"silent, shipped retries", -1, std::nullopt, kMibTimeoutErr, shippedRetries() + 1},
+      {"silent, no retries", -1, 0, kMibTimeoutErr, 1},
+      {"late answer inside the retry window", 300, 2, kMibNoErr, -1},
+      {"late answer with no retries", 300, 0, kMibTimeoutErr, -1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    TearDown();
+    SetUp();
+    zttest::UdpPeer peer(c.answerAfterMs < 0 ? -1 : agent_->port(), std::max(c.answerAfterMs, 0));
+    openAt("lpd://" + peer.address() + "/q", 200, c.retries);
+    char buffer[kMibValueBufferSize] = {};
+    EXPECT_EQ(PDECoreGetMibValue(session(), kMibValueString, kModelOID, buffer, nullptr), c.status);
+    if (c.status == kMibNoErr) EXPECT_STREQ(buffer, "Orbita 71K-3");
+    if (c.datagrams >= 0) EXPECT_EQ(peer.datagrams(), c.datagrams);
+  }
+  EXPECT_EQ(gSnmpRetries.load(), 0);  // the last case's
 }
 
 TEST_F(SnmpTest, WrongCommunityGoesUnanswered) {
@@ -147,7 +190,7 @@ TEST_F(SnmpTest, WrongCommunityGoesUnanswered) {
 
 TEST_F(SnmpTest, CancelEndsTheWaitAtOnce) {
   // Long enough that only the cancel flag can end the query within the test's life.
-  openAt(closedURI(), 120000, 0);
+  openAt(closedURI(), 120000);
   MibCancelFlag cancel{0};
   int32_t status = 0;
   std::thread worker([&] {
@@ -194,6 +237,39 @@ TEST_F(SnmpTest, AddressesThatCannotBeQueried) {
             kMibNoSessionErr);
 }
 
+TEST_F(SnmpTest, HostsThatReadAsOptionsAreRefused) {
+  namespace fs = std::filesystem;
+  // The library writes where an option sends it: run in a folder of our own and look there.
+  const fs::path work = root_.path() + "/cwd";
+  fs::create_directories(work);
+  const fs::path before = fs::current_path();
+  fs::current_path(work);
+  const char* hosts[] = {"-Lf", "-Lf:161", "-d", "-Ddump", "-m ALL", "--"};
+  for (const char* host : hosts) {
+    SCOPED_TRACE(host);
+    char buffer[kMibValueBufferSize] = {};
+    // As the queue's device URI, and as an address already in the cache.
+    TearDown();
+    SetUp();
+    openAt(std::string("lpd://") + host + "/q", 300, 0);
+    EXPECT_EQ(PDECoreGetMibValue(session(), kMibValueString, kModelOID, buffer, nullptr), kMibNoAddressErr);
+    PDECoreSetConnectionType(core(), kConnectionLPD);
+    PDECoreSetIPAddress(core(), cf::str(host).get());
+    EXPECT_EQ(PDECoreGetMibValue(session(), kMibValueString, kModelOID, buffer, nullptr), kMibNoAddressErr);
+    EXPECT_TRUE(fs::is_empty(work));
+  }
+  fs::current_path(before);
+  // Names and addresses, with or without a port, still reach the printer.
+  const std::string port = std::to_string(agent_->port());
+  for (const std::string& address : {"127.0.0.1:" + port, "localhost:" + port}) {
+    SCOPED_TRACE(address);
+    PDECoreSetConnectionType(core(), kConnectionLPD);
+    PDECoreSetIPAddress(core(), cf::str(address).get());
+    char buffer[kMibValueBufferSize] = {};
+    EXPECT_EQ(PDECoreGetMibValue(session(), kMibValueString, kModelOID, buffer, nullptr), kMibNoErr);
+  }
+}
+
 TEST_F(SnmpTest, ArgumentVectorErrors) {
   std::string peer = agent_->address();
   auto run = [&](std::vector<std::string> args) {
@@ -214,7 +290,7 @@ TEST_F(SnmpTest, ModelCheck) {
   EXPECT_EQ(core()->mibModelCheckFlag, 1);
   TearDown();
   SetUp();
-  openAt(agentURI(), 300, 0, "Orbita_74K_3");
+  openAt(agentURI(), 300, std::nullopt, "Orbita_74K_3");
   EXPECT_EQ(PDECoreCheckPrinterModelByMib(session(), nullptr), 0);  // the agent is a 71K-3
   EXPECT_EQ(PDECoreCheckPrinterModelByMib(nullptr, nullptr), 0);
 }
@@ -224,7 +300,7 @@ TEST_F(SnmpTest, ModelCheckSwitchedOffSendsNothing) {
     root.getAs<cf::MutableDictionary>("PrinterInfo")->remove("ModelCheck");
   });
   // Nothing answers there and the time-out is long: any query would hang the test.
-  openAt(closedURI(), 120000, 0);
+  openAt(closedURI(), 120000);
   EXPECT_EQ(PDECoreCheckPrinterModelByMib(session(), nullptr), 1);
   EXPECT_EQ(core()->mibModelCheckFlag, 0);
   EXPECT_FALSE(PDECoreCopyIPAddress(core()));

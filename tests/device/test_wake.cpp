@@ -221,12 +221,14 @@ TEST_F(PrinterWakeSettingTest, SettingAndMacAddressFromTheSampleRules) {
 
 TEST_F(PrinterWakeSettingTest, ItemNamesAndFailures) {
   ASSERT_TRUE(startAgent("0"));
-  auto item = [](const char* name, const char* op) {
+  auto item = [](const char* name, const char* op, std::vector<const char*> expression = {"0"}) {
+    std::vector<cf::Ref<cf::Object>> codes;
+    for (const char* code : expression) codes.push_back(cf::str(code));
     return dict({{"Name", cf::str(name)},
                  {"Conditions", cf::Array::create({dict({{"OID_Entry", num(0)},
                                                          {"Operation", cf::str(op)},
                                                          {"Value", num(0)}})})},
-                 {"Conditions2nd", cf::Array::create({cf::str("0")})}});
+                 {"Conditions2nd", cf::Array::create(std::move(codes))}});
   };
   auto entry = [&](const char* oid, cf::Ref<cf::Object> first) {
     return dict({{"Enable", cf::Ref<cf::Object>(cf::Boolean::get(true))},
@@ -242,6 +244,8 @@ TEST_F(PrinterWakeSettingTest, ItemNamesAndFailures) {
       {"another name", entry(kWolOID, item("maybe", "IDENT_EQU")), -1},
       {"noSuchName reads as 0", entry("1.3.6.1.4.1.32473.71.1.9.0", item("true", "IDENT_EQU")), 1},
       {"a string answer to an integer read", entry(kMac2OID, item("true", "IDENT_EQU")), -1},
+      // As in option detection: a condition the item lacks does not hold, and the item goes on.
+      {"a condition the item lacks", entry(kWolOID, item("true", "IDENT_NEQU", {"5", "IDENT_NOT"})), 1},
       {"disabled", dict({{"Enable", cf::Ref<cf::Object>(cf::Boolean::get(false))}}), -1},
   };
   for (const Case& c : cases) {

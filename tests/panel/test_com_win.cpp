@@ -12,15 +12,15 @@
 #include <string>
 #include <vector>
 
+#include "../core/frame_fixture.h"
+#include "base/key_table.h"
 #include "cf/array.h"
 #include "cf/number.h"
-#include "constraints/key_table.h"
 #include "constraints/ppd_constraints.h"
 #include "controls/control_helpers.h"
 #include "controls/control_table.h"
 #include "controls/control_values.h"
 #include "panel/com_win.h"
-#include "../core/frame_fixture.h"
 #include "printcore/cups_ppd.h"
 #include "printcore/print_settings.h"
 #include "runtime/class_registry.h"
@@ -517,6 +517,11 @@ TEST_F(ComWin, SecretsAndResources) {
   EXPECT_NE(stored->utf8(), "1234");
   EXPECT_EQ(engine_->Decode(key.get(), stored.get())->utf8(), "1234");
   EXPECT_EQ(engine_->Decode(key.get(), cf::str("not hex").get())->utf8(), "not hex");
+  // A cleared secret: its stored form (one padding block under AES) loads as empty.
+  cf::Ref<cf::String> cleared = engine_->Encode(key.get(), cf::str("").get());
+  ASSERT_TRUE(cleared);
+  EXPECT_EQ(cleared->utf8().size(), 32u);
+  EXPECT_EQ(engine_->Decode(key.get(), cleared.get())->utf8(), "");
   EXPECT_EQ(engine_->LocalizedString(cf::str("NoSuchString").get())->utf8(), "NoSuchString");
   auto* registry = &rt::Registry::shared();
   zt::frame::registerClasses(*registry);

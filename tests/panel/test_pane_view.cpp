@@ -8,13 +8,13 @@
 #include <string>
 #include <vector>
 
+#include "../core/frame_fixture.h"
 #include "controls/control_helpers.h"
 #include "controls/control_kind.h"
 #include "controls/control_table.h"
 #include "panel/detail_view.h"
 #include "panel/pane_view.h"
 #include "panel/sub_window.h"
-#include "../core/frame_fixture.h"
 #include "printcore/print_settings.h"
 #include "runtime/class_registry.h"
 #include "store/ticket.h"

@@ -8,17 +8,20 @@
 #include <string>
 #include <vector>
 
+#include "../core/frame_fixture.h"
 #include "cf/array.h"
 #include "cf/dictionary.h"
 #include "cf/string.h"
 #include "controls/control_kind.h"
-#include "constraints/key_table.h"
+#include "base/key_table.h"
 #include "controls/control_table.h"
 #include "panel/com_win.h"
-#include "panel/panel.h"
 #include "panel/pane_view.h"
-#include "../core/frame_fixture.h"
+#include "panel/panel.h"
 #include "ppd/ppd_writers.h"
+#include "store/preferences.h"
+#include "store/ticket.h"
+#include "cf/plist.h"
 #include "preview/core_pde.h"
 #include "printcore/page_format.h"
 #include "printcore/pm.h"
@@ -28,9 +31,9 @@
 #include "sys/system.h"
 #include "ui/application.h"
 #include "ui/button.h"
-#include "ui/scripted_input.h"
 #include "ui/popup_button.h"
 #include "ui/run_loop.h"
+#include "ui/scripted_input.h"
 
 namespace {
 
@@ -101,6 +104,16 @@ class TestPanel : public zt::ZTPlugin {
     return cleanAnswer;
   }
   bool CMUpdateDestinationSheet() override { return ++destinationHidden, true; }
+  // Outlives the panel: where its ending hooks note that they ran.
+  std::vector<std::string>* ends = nullptr;
+  bool CMTerminate() override {
+    if (ends) ends->push_back("CMTerminate");
+    return true;
+  }
+  bool CMReleasePluginOutlet() override {
+    if (ends) ends->push_back("CMReleasePluginOutlet " + std::to_string(pane->updates > 0));
+    return true;
+  }
 };
 
 class PanelLifecycle : public zttest::FrameTest {
@@ -126,12 +139,15 @@ class PanelLifecycle : public zttest::FrameTest {
     dialog_.reset();
     FrameTest::TearDown();
   }
-  void make(std::optional<bool> clean = std::nullopt, bool misbound = false) {
+  void make(std::optional<bool> clean = std::nullopt,
+            const std::string& coreClass = rt::frameworkClassName(zt::CorePDE::kPlainClassName),
+            bool misbound = false) {
     panel_ = cf::make<TestPanel>();
     panel_->cleanAnswer = clean;
     panel_->pane->misbound = misbound;
-    cf::Ref<cf::String> core = cf::String::create(rt::frameworkClassName(zt::CorePDE::kPlainClassName));
+    cf::Ref<cf::String> core = cf::String::create(coreClass);
     panel_->initWithCallback(dialog_->callback(), bundle_.get(), core.get());
+    if (!panel_->corePaneObject()) return;
     ASSERT_EQ(panel_->SpGetMainPane(), panel_->pane.get());
     ASSERT_TRUE(panel_->panelView());
   }
@@ -240,7 +256,7 @@ TEST_F(PanelLifecycle, AnUnsupportedPaperShowsTheAlertOnceAndRefusesPrinting) {
 TEST_F(PanelLifecycle, BindingsThatCannotWorkAreLoggedWithFileAndName) {
   std::vector<std::string> lines;
   sys::setLogSink([&](const std::string& l) { lines.push_back(l); });
-  make(std::nullopt, true);
+  make(std::nullopt, rt::frameworkClassName(zt::CorePDE::kPlainClassName), true);
   sys::setLogSink({});
   auto count = [&](const std::string& part) {
     return std::count_if(lines.begin(), lines.end(), [&](const std::string& l) { return l.find(part) != std::string::npos; });
@@ -250,6 +266,44 @@ TEST_F(PanelLifecycle, BindingsThatCannotWorkAreLoggedWithFileAndName) {
   EXPECT_EQ(count(bundle_->path() + ": key table row \"ZTMissing\" names control 99, which no pane has"), 1);
   EXPECT_EQ(count("key table row \"ZTDuplex\""), 0);
   EXPECT_EQ(count("key table row \"Collate\""), 0);
+}
+
+// The host only releases the panel: its whole end runs, the bundle's hooks included, while the
+// bundle's object and the panes it keeps as members still live.
+TEST_F(PanelLifecycle, ReleasingThePanelEndsItWhileTheBundleObjectLives) {
+  ASSERT_NO_FATAL_FAILURE(make());
+  std::vector<std::string> ends;
+  panel_->ends = &ends;
+  panel_->pane->updates = 1;
+  panel_ = nullptr;
+  EXPECT_EQ(ends, (std::vector<std::string>{"CMTerminate", "CMReleasePluginOutlet 1"}));
+}
+
+TEST_F(PanelLifecycle, WithoutACorePaneObjectPrintingIsRefused) {
+  ASSERT_NO_FATAL_FAILURE(make(std::nullopt, "NoSuchCorePaneClass"));
+  ASSERT_FALSE(panel_->corePaneObject());
+  EXPECT_FALSE(panel_->shouldPrint());
+}
+
+// Ending the panel drops the cached convert dictionary; the one stored in the user preference
+// file stays.
+TEST_F(PanelLifecycle, EndingKeepsTheStoredConvertDictionary) {
+  ASSERT_NO_FATAL_FAILURE(make());
+  ZTSession* session = panel_->SpZTSession();
+  cf::Ref<cf::MutableDictionary> prefs = CreateUserPListDictionaryArgument(session);
+  ASSERT_TRUE(prefs);
+  prefs->set("MIBCustom", cf::Dictionary::create({{"ZTInputSlot", cf::str("Tray2")}}));
+  ASSERT_TRUE(WriteUserPlistDictionaryArgument(session, prefs.get()));
+  const std::string path =
+      CreateUserPListPathString(PDECoreGetPPDProductNameArgument(session), PDECoreGetPrintQueueNameArgument(session))
+          ->utf8();
+  ASSERT_TRUE(CreateJobTicketConvertDictionary(session));
+  panel_->terminate();
+  EXPECT_FALSE(session->Context && session->Context->mConvertDictionary);
+  cf::Ref<cf::Object> file = cf::plist::readFile(path);
+  auto* root = cf::dyn<cf::Dictionary>(file.get());
+  ASSERT_TRUE(root);
+  EXPECT_TRUE(root->get("MIBCustom"));
 }
 
 }  // namespace

@@ -8,11 +8,11 @@
 #include <string>
 #include <vector>
 
+#include "../core/frame_fixture.h"
 #include "controls/control_helpers.h"
 #include "controls/control_kind.h"
 #include "controls/control_table.h"
 #include "panel/sub_window.h"
-#include "../core/frame_fixture.h"
 #include "printcore/print_settings.h"
 #include "store/preferences.h"
 #include "store/ticket.h"

@@ -5,9 +5,10 @@
 #include <sstream>
 
 #include "controls/control_table.h"
+#include "controls/control_values.h"
+#include "controls/ppd_menus.h"
 #include "ppd/ppd_encoding.h"
 #include "ppd/ppd_lookup.h"
-#include "ppd/ppd_menus.h"
 #include "ppd/ppd_option.h"
 #include "ppd/ppd_writers.h"
 #include "ppd_fixture.h"

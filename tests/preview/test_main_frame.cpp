@@ -274,6 +274,7 @@ TEST_F(MainFrameTest, InitialisingSetsUpTheTableTheDialogsAndThePreview) {
   EXPECT_EQ(log_, (std::vector<std::string>{"device.terminate named", "snmp.terminate"}));
   EXPECT_EQ(PDECoreGetPluginNameArgument(session()), nullptr);
   EXPECT_EQ(ctx_->coreContext.paperView.drawImageRefs.size(), 0u);
+  EXPECT_EQ(ctx_->coreContext.mainFrame.mainFrameCTable, nullptr) << "the released table is no longer handed out";
 }
 
 TEST_F(MainFrameTest, ViewSettingsOfTheSectionApplyOnlyAsBooleans) {

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <limits>
+
 #include <filesystem>
 #include <set>
 #include <string>
@@ -253,12 +255,42 @@ TEST_F(PaperViewTest, CopiesTextHidesWithoutACount) {
   number("com.apple.print.PrintSettings.PMCopies", 0);
   ASSERT_EQ(PaperViewUpdate(block_, true), 0);
   EXPECT_TRUE(copies_->isHidden());
+  // A valid count shows the text again, also when it comes back unchanged.
+  number("com.apple.print.PrintSettings.PMCopies", 3);
+  ASSERT_EQ(PaperViewUpdate(block_, true), 0);
+  EXPECT_FALSE(copies_->isHidden());
+  EXPECT_EQ(copies_->stringValue()->utf8(), "x 3");
+  block_->bNumOfCopies = 0;
+  ASSERT_EQ(PaperViewUpdate(block_, false), 0);
+  EXPECT_TRUE(copies_->isHidden());
+  block_->bNumOfCopies = 1;
+  ASSERT_EQ(PaperViewUpdate(block_, false), 0);
+  EXPECT_FALSE(copies_->isHidden());
+  EXPECT_EQ(copies_->stringValue()->utf8(), "x 3");
   // Without a picture view the texts still follow, and the layers stay as they were.
   block_->paperLayoutPict = nullptr;
   ticket("StapleSet", "True");
   ASSERT_EQ(PaperViewUpdate(block_, true), 0);
   EXPECT_EQ(layerFile(kStaple), "");
   EXPECT_EQ(source_->stringValue()->utf8(), "A4");
+}
+
+// A picture view whose size has no whole-pixel form gets no picture (and no conversion of it).
+TEST_F(PaperViewTest, PictureOfAViewTooLargeForPixelsIsNotDrawn) {
+  const double huge[] = {65536.0, 4294967296.0, 1e300, std::numeric_limits<double>::infinity(),
+                         std::numeric_limits<double>::quiet_NaN()};
+  for (double size : huge) {
+    picture_->setImage(nullptr);
+    picture_->setFrame(ui::Rect{0, 0, size, 160});
+    DrawPaperPicture(block_);
+    EXPECT_FALSE(picture_->image()) << size;
+    picture_->setFrame(ui::Rect{0, 0, 160, size});
+    DrawPaperPicture(block_);
+    EXPECT_FALSE(picture_->image()) << size;
+  }
+  picture_->setFrame(ui::Rect{0, 0, 160, 160});
+  DrawPaperPicture(block_);
+  EXPECT_TRUE(picture_->image());
 }
 
 TEST_F(PaperViewTest, OwnedDocumentPaperNameIsReleasedAfterShowing) {

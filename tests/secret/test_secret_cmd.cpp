@@ -60,6 +60,14 @@ TEST_F(SecretCommand, EncodesAndDecodesPerQueueModel) {
   EXPECT_EQ(run("encode AuthPassword -", "1234").out.size(), 32u);
 
   EXPECT_EQ(run("decode AuthPassword 123").status, 1);
+  Result notDigits = run("decode UserName ZZ");
+  EXPECT_EQ(notDigits.status, 1);
+  EXPECT_EQ(notDigits.out, "");
+  Result cleared = run("encode AuthPassword - </dev/null");
+  ASSERT_EQ(cleared.out.size(), 32u);
+  Result empty = run("decode AuthPassword " + cleared.out);
+  EXPECT_EQ(empty.status, 0) << "a stored empty value decodes";
+  EXPECT_EQ(empty.out, "");
   EXPECT_EQ(run("encode --queue NoSuchQueue AuthPassword 1").status, 1);
   EXPECT_EQ(run("encode AuthPassword").status, 2);
 }

@@ -6,9 +6,11 @@
 #include <filesystem>
 #include <random>
 #include <string>
+#include <vector>
 
 #include "cipher_fixture.h"
 #include "core/core_context.h"
+#include "secret/cipher.h"
 #include "sys/system.h"
 
 namespace {
@@ -140,6 +142,30 @@ TEST_F(StoredValue, MalformedStoredTexts) {
   for (const auto& sel : {aes, des})
     for (const auto& c : cases) EXPECT_EQ(dec(sel, c.text), "") << c.what;
   EXPECT_EQ(dec(plain, std::string(zt::kMaxStoredTextChars + 2, '4')), "");
+  // Characters outside the stored form's digits fail for every key, even where they would pair
+  // into printable bytes.
+  for (const char* t : {"ZZ", "4G", "4a", "41 2", "-1", "4142:0"})
+    for (const auto& sel : {plain, aes, des}) EXPECT_EQ(dec(sel, t), "") << t;
+
+  // AES text must be whole blocks whose padding bytes all agree with the last one.
+  auto raw = [&](std::vector<uint8_t> block) {
+    std::vector<uint8_t> out(block.size() + 16);
+    size_t n = ZTAesEncryption(block.data(), block.size(), out.data(), out.size(), 1, nullptr, 3, 7, *keys);
+    std::string digits(2 * n + 1, '\0');
+    ZTCStringEncode(out.data(), digits.data(), n);
+    digits.resize(2 * n);
+    return digits;
+  };
+  std::vector<uint8_t> badPad(16, 'a');
+  badPad[15] = 3;  // claims four padding bytes; three of them are letters
+  std::vector<uint8_t> longPad(16, 0x20);  // a padding count beyond one block
+  std::vector<uint8_t> goodPad(16, 'a');
+  for (int i = 12; i < 16; ++i) goodPad[size_t(i)] = 3;
+  EXPECT_EQ(dec(aes, raw(goodPad)), "aaaaaaaaaaaa");
+  EXPECT_EQ(dec(aes, raw(badPad)), "");
+  EXPECT_EQ(dec(aes, raw(longPad)), "");
+  EXPECT_EQ(dec(aes, good + "00"), "") << "a byte past the last block";
+  EXPECT_EQ(dec(aes, good.substr(0, 30)), "") << "short of a block";
   EXPECT_EQ(dec(plain, "FF"), "") << "not UTF-8";
   EXPECT_EQ(dec(plain, "410042"), "A") << "cut at the first NUL";
 

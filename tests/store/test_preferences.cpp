@@ -1,6 +1,7 @@
 #include "store/preferences.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <ctime>
 #include <filesystem>
@@ -183,6 +184,32 @@ TEST_F(PreferencesTest, AdminWritability) {
   const size_t fixed = CreateAdminPListPathString(key.get(), cf::str("").get())->utf8().size();
   EXPECT_TRUE(IsAdminPListWritable(key.get(), cf::str(std::string(255 - fixed, 'q')).get()));
   EXPECT_FALSE(IsAdminPListWritable(key.get(), cf::str(std::string(256 - fixed, 'q')).get()));
+}
+
+// The probe creates nothing through a link at the administrator path (the write would replace
+// the link, not follow it) and leaves the process's file-creation mask as it found it; a new
+// administrator file is still shared with the group.
+TEST_F(PreferencesTest, AdminProbeFollowsNoLinkAndKeepsTheUmask) {
+  auto key = cf::str("71K-3");
+  auto queue = cf::str("Orbita_71K_3");
+  const std::string outside = root_ + "/outside/target.plist";
+  std::filesystem::create_directories(root_ + "/outside");
+  std::filesystem::create_symlink(outside, adminFile());
+  const mode_t before = ::umask(027);
+  EXPECT_TRUE(IsAdminPListWritable(key.get(), queue.get()));
+  EXPECT_FALSE(std::filesystem::exists(outside));
+  EXPECT_TRUE(std::filesystem::is_symlink(adminFile()));
+  const mode_t during = ::umask(027);
+  EXPECT_EQ(during, 027);
+  EXPECT_TRUE(IsAdminPListWritable(key.get(), cf::str("Other").get()));
+  EXPECT_EQ(::umask(027), 027) << "a probe of a missing file";
+
+  std::filesystem::remove(adminFile());
+  auto admin = CreateAdminPListDictionaryArgument(&session_);
+  ASSERT_TRUE(WriteAdminPlistDictionaryArgument(&session_, admin.get()));
+  EXPECT_EQ(std::filesystem::status(adminFile()).permissions() & std::filesystem::perms::all,
+            std::filesystem::perms(0664));
+  ::umask(before);
 }
 
 }  // namespace

@@ -2,8 +2,12 @@
 
 #include <dirent.h>
 #include <gtest/gtest.h>
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
+
+#include <ctime>
 
 #include <cstdlib>
 #include <string>
@@ -34,6 +38,18 @@ class SystemTest : public ::testing::Test {
     closedir(d);
     return n;
   }
+  // Every name, dot files (temporaries) included.
+  int allEntries() {
+    int n = 0;
+    DIR* d = opendir(dir.c_str());
+    while (dirent* e = readdir(d)) n += std::string(e->d_name) != "." && std::string(e->d_name) != "..";
+    closedir(d);
+    return n;
+  }
+  bool exists(const std::string& name) {
+    struct stat st {};
+    return lstat((dir + "/" + name).c_str(), &st) == 0;
+  }
   std::string dir;
 };
 
@@ -43,9 +59,57 @@ TEST_F(SystemTest, AFailedReplaceLeavesTheOldFileAndNoTemporary) {
   sys::testing::failNextRenames(1);
   EXPECT_FALSE(sys::writeFileAtomically(path, std::string_view("new")));
   EXPECT_EQ(read(path), "old");
-  EXPECT_EQ(entries(), 1);
+  EXPECT_EQ(allEntries(), 1);
   EXPECT_TRUE(sys::writeFileAtomically(path, std::string_view("new")));
   EXPECT_EQ(read(path), "new");
+}
+
+TEST_F(SystemTest, EveryLegalNameIsWritable) {
+  for (size_t length : {1, 200, 243, 244, 250, 255}) {
+    std::string path = dir + "/" + std::string(length, 'n');
+    EXPECT_TRUE(sys::writeFileAtomically(path, std::string_view("v"))) << length;
+    EXPECT_EQ(read(path), "v") << length;
+    ::unlink(path.c_str());
+  }
+  EXPECT_FALSE(sys::writeFileAtomically(dir + "/" + std::string(256, 'n'), std::string_view("v")));
+  EXPECT_EQ(allEntries(), 0);
+}
+
+// A writer killed between creating its temporary and the rename leaves the temporary behind; the
+// next write into the folder removes it, and leaves other writers' and other names alone.
+TEST_F(SystemTest, TemporariesOfKilledWritersGoAtTheNextWrite) {
+  pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    std::string t = dir + "/.zt-" + std::to_string(getpid()) + "-0";
+    int fd = open(t.c_str(), O_WRONLY | O_CREAT, 0600);
+    _exit(fd >= 0 && write(fd, "torn", 4) == 4 ? 0 : 1);
+  }
+  int status = 0;
+  ASSERT_EQ(waitpid(child, &status, 0), child);
+  ASSERT_EQ(WEXITSTATUS(status), 0);
+  auto touch = [&](const std::string& name, time_t age) {
+    std::string p = dir + "/" + name;
+    int fd = open(p.c_str(), O_WRONLY | O_CREAT, 0600);
+    ASSERT_GE(fd, 0);
+    close(fd);
+    struct timespec times[2] = {{time(nullptr) - age, 0}, {time(nullptr) - age, 0}};
+    ASSERT_EQ(utimensat(AT_FDCWD, p.c_str(), times, 0), 0);
+  };
+  const std::string live = ".zt-" + std::to_string(getpid()) + "-999999";
+  const std::string old = ".zt-" + std::to_string(getppid()) + "-5";
+  touch(live, 0);
+  touch(old, 2 * 3600);
+  touch(".zt-notours", 2 * 3600);
+  touch("prefs.plist.zt-1-1", 2 * 3600);
+  ASSERT_EQ(allEntries(), 5);
+  ASSERT_TRUE(sys::writeFileAtomically(dir + "/prefs.plist", std::string_view("new")));
+  EXPECT_FALSE(exists(".zt-" + std::to_string(child) + "-0")) << "its writer is gone";
+  EXPECT_FALSE(exists(old)) << "older than any write takes";
+  EXPECT_TRUE(exists(live));
+  EXPECT_TRUE(exists(".zt-notours"));
+  EXPECT_TRUE(exists("prefs.plist.zt-1-1"));
+  EXPECT_EQ(read(dir + "/prefs.plist"), "new");
 }
 
 TEST_F(SystemTest, NewFilesFollowTheUmaskReplacedFilesKeepTheirMode) {

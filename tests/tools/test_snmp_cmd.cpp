@@ -39,9 +39,9 @@ class SnmpCommand : public ::testing::Test {
     ::setenv("ZT_USER_PREFERENCES_DIR", prefs_.c_str(), 1);
     pointQueuesAt("lpd://" + agent_->address() + "/Orbita_71K_3");
     root_.editPlist(zttest::kCustomize, [](cf::MutableDictionary& root) {
-      root.getAs<cf::MutableDictionary>("Timeout")->set(
-          "SNMP", cf::Dictionary::create({{"MilliSecond", cf::Number::create(int64_t{300})},
-                                          {"Count", cf::Number::create(int64_t{0})}}));
+      // A short wait per attempt, with the shipped retry count.
+      root.getAs<cf::MutableDictionary>("Timeout")->getAs<cf::MutableDictionary>("SNMP")->set(
+          "MilliSecond", cf::Number::create(int64_t{300}));
     });
   }
   void TearDown() override { ::unsetenv("ZT_USER_PREFERENCES_DIR"); }

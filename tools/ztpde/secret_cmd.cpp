@@ -13,6 +13,7 @@
 #include "core/core_context.h"
 #include "core/feature_probes.h"
 #include "host_open.h"
+#include "secret/admin_secrets.h"
 #include "secret/secret_field.h"
 
 namespace ztpde {
@@ -52,13 +53,14 @@ int secretCommand(const Args& argsIn) {
 
   auto key = cf::str(args[1]);
   auto custom = MyCopyCustomEncryptionKeyArgument(session);
+  bool decoded = false;
   cf::Ref<cf::String> result =
       encode ? MyCFStringCreateCopyWithEncodeArgument(key.get(), cf::str(value).get(), custom.get(), session)
-             : MyCFStringCreateCopyWithDecodeArgument(key.get(), cf::str(value).get(), custom.get(), session);
+             : MyCFStringCreateCopyWithDecodeArgument(key.get(), cf::str(value).get(), custom.get(), session, &decoded);
   PDECoreOnTerminate(session);
   const std::string out = result ? result->utf8() : std::string();
   std::printf("%s\n", out.c_str());
-  if (out.empty() && !value.empty()) {
+  if (encode ? out.empty() && !value.empty() : !decoded) {
     std::fprintf(stderr, encode ? "ztpde: the value cannot be stored (too long, or no usable cipher settings)\n"
                                 : "ztpde: the stored text does not decode for this queue's model\n");
     return 1;

@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <string>
 
-#include "controls/message_format.h"
+#include "text/message_format.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   // The first byte picks how many of the arguments (a text, a number, a text) are given.

@@ -1,17 +1,22 @@
-#include "ppd/ppd_menus.h"
+#include "controls/ppd_menus.h"
 
 #include "controls/control_kind.h"
-#include "core/core_context.h"
 #include "ppd/ppd_lookup.h"
-#include "ppd/ppd_private.h"
+#include "store/print_settings.h"
 #include "ui/button.h"
 #include "ui/popup_button.h"
 
 namespace {
 
-using zt::detail::equalsIgnoringCase;
-
+bool equalsIgnoringCase(const cf::String* a, const cf::String* b) { return a && b && a->compareCaseInsensitive(*b) == 0; }
 bool equalsIgnoringCase(const cf::String* a, std::string_view b) { return equalsIgnoringCase(a, cf::str(b).get()); }
+
+// The host's open PPD, or null.
+ppd_file_t* sessionPPD(ZTSession* session) {
+  ppd_file_t* ppd = nullptr;
+  if (!session || GetPPDReference(session, &ppd) != 0) return nullptr;
+  return ppd;
+}
 
 }  // namespace
 
@@ -44,7 +49,7 @@ void SetCheckBoxDefaultWithPPDOption(ui::Button* checkBox, const PPDUIOption* op
 void DisableMenuItemsWithInstallableOption(ui::PopUpButton* popup, const PPDUIOption* option, ZTSession* session) {
   if (!popup || !option || !session) return;
   popup->setAutoenablesItems(false);
-  ppd_file_t* ppd = zt::detail::sessionPPD(session);
+  ppd_file_t* ppd = sessionPPD(session);
   cf::Ref<cf::Dictionary> installed = CreatePPDInstallableOptionDict(ppd);
   cf::Ref<cf::Array> constraints = CreatePPDConstraintsArray(ppd);
   FreePPDReference(ppd);
@@ -73,7 +78,7 @@ void PDECustomSetPPDItemsForControlArgument(const cf::String* key, uint32_t kind
   if (!key || !control || (kind != kCtlKindPopupButton && kind != kCtlKindCheckBox)) return;
   zt::PPDUIOptionPtr temporary;
   if (!option) {
-    ppd_file_t* ppd = zt::detail::sessionPPD(session);
+    ppd_file_t* ppd = sessionPPD(session);
     temporary.reset(CreatePPDUIOptionWithCFKey(ppd, key, session));
     FreePPDReference(ppd);
     option = temporary.get();

@@ -1,4 +1,4 @@
-#include "controls/message_format.h"
+#include "text/message_format.h"
 
 #include <string>
 
