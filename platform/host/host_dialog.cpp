@@ -1,8 +1,15 @@
 #include "host/host_dialog.h"
 
+#include <strings.h>
+
+#include <cstdlib>
+#include <cstring>
+
 #include "cf/array.h"
 #include "cf/dictionary.h"
 #include "cf/plist.h"
+#include "cf/string.h"
+#include "host/cups_server.h"
 #include "printcore/cups_ppd.h"
 #include "printcore/notification.h"
 #include "sys/system.h"
@@ -35,7 +42,8 @@ bool readQueues(std::vector<Queue>& queues, std::string& error) {
       error = "a queue of " + path + " has no \"Name\"";
       return false;
     }
-    Queue out{name->utf8(), {}, {}};
+    Queue out;
+    out.name = name->utf8();
     if (auto* uri = q->getAs<cf::String>("DeviceURI")) out.deviceURI = uri->utf8();
     if (auto* ppd = q->getAs<cf::String>("PPD")) out.ppd = ppd->utf8();
     queues.push_back(std::move(out));
@@ -92,12 +100,12 @@ std::unique_ptr<Dialog> Dialog::open(std::string_view queueName, std::string& er
   return nullptr;
 }
 
-std::unique_ptr<Dialog> Dialog::open(const Queue& queue, std::string& error) {
-  if (queue.ppd.empty()) {
+std::unique_ptr<Dialog> Dialog::open(const Queue& queue, std::string& error, std::shared_ptr<CupsServer> server) {
+  if (queue.ppd.empty() && queue.ppdFile.empty()) {
     error = "the print queue \"" + queue.name + "\" has no PPD";
     return nullptr;
   }
-  const std::string path = sys::resolve(queue.ppd);
+  const std::string path = queue.ppdFile.empty() ? sys::resolve(queue.ppd) : queue.ppdFile;
   PPDHandle ppd(ppdOpenFile(path.c_str()));
   if (!ppd) {
     int line = 0;
@@ -109,10 +117,13 @@ std::unique_ptr<Dialog> Dialog::open(const Queue& queue, std::string& error) {
   ppdMarkDefaults(ppd.get());
 
   std::unique_ptr<Dialog> d(new Dialog);
+  d->server_ = std::move(server);
   d->queue_ = queue;
   d->papers_ = papersOf(ppd.get());
   d->ppd_ = std::move(ppd);
-  d->printer_ = pc::Printer::create(queue.name, queue.deviceURI, path, d->papers_);
+  // An instance is a set of defaults, not a queue: the printer is the destination itself.
+  d->printer_ = pc::Printer::create(queue.destination.empty() ? queue.name : queue.destination, queue.deviceURI, path,
+                                    d->papers_);
   d->session_ = pc::PrintSession::create();
   d->session_->setCurrentPrinter(d->printer_);
   pc::SetPPDRefInSession(d->session_.get(), d->ppd_.get());
@@ -120,6 +131,7 @@ std::unique_ptr<Dialog> Dialog::open(const Queue& queue, std::string& error) {
   d->settings_->setCopies(1);
   d->settings_->setCollate(true);
   d->pageFormat_ = pc::PageFormat::create();
+  d->applyDestinationDefaults();
   ppd_choice_t* marked = ppdFindMarkedChoice(d->ppd_.get(), "PageSize");
   if (!marked || !d->setDocumentPaper(marked->choice)) {
     if (!d->papers_.empty()) d->setDocumentPaper(d->papers_.front()->name()->utf8());
@@ -134,6 +146,55 @@ Dialog::~Dialog() {
   // Panels may still hold the callback; it must not reach a closed PPD.
   if (callback_) callback_->dialog_ = nullptr;
   if (session_) pc::SetPPDRefInSession(session_.get(), nullptr);
+}
+
+void Dialog::applyDestinationDefaults() {
+  if (queue_.options.empty()) return;
+  std::vector<cups_option_t> options;
+  for (const auto& [name, value] : queue_.options)
+    options.push_back({const_cast<char*>(name.c_str()), const_cast<char*>(value.c_str())});
+  cupsMarkOptions(ppd_.get(), static_cast<int>(options.size()), options.data());
+
+  auto option = [&](std::string_view name) -> const std::string* {
+    for (const auto& [n, v] : queue_.options)
+      if (n == name) return &v;
+    return nullptr;
+  };
+  if (const std::string* copies = option("copies")) {
+    char* end = nullptr;
+    long n = std::strtol(copies->c_str(), &end, 10);
+    if (end && *end == 0 && n >= 1 && n <= 9999) settings_->setCopies(static_cast<uint32_t>(n));
+  }
+  if (const std::string* mdh = option("multiple-document-handling")) {
+    if (*mdh == "separate-documents-collated-copies") settings_->setCollate(true);
+    if (*mdh == "separate-documents-uncollated-copies") settings_->setCollate(false);
+  } else if (const std::string* collate = option("Collate")) {
+    settings_->setCollate(strcasecmp(collate->c_str(), "True") == 0);
+  }
+  // IPP orientation-requested (3 portrait, 4 landscape, 5 reverse landscape, 6 reverse portrait).
+  if (const std::string* o = option("orientation-requested")) {
+    static const pc::PMOrientation fromIPP[] = {pc::kPMPortrait, pc::kPMLandscape, pc::kPMReverseLandscape,
+                                                pc::kPMReversePortrait};
+    if (o->size() == 1 && (*o)[0] >= '3' && (*o)[0] <= '6') pageFormat_->setOrientation(fromIPP[(*o)[0] - '3']);
+  } else if (option("landscape")) {
+    pageFormat_->setOrientation(pc::kPMLandscape);
+  }
+  // The panes read PPD options from the ticket; without an entry they fall back to the PPD's
+  // default, which would hide the destination's choice.
+  for (ppd_option_t* o = ppdFirstOption(ppd_.get()); o; o = ppdNextOption(ppd_.get())) {
+    ppd_choice_t* marked = ppdFindMarkedChoice(ppd_.get(), o->keyword);
+    if (marked && std::strcmp(marked->choice, o->defchoice) != 0)
+      settings_->setValue(o->keyword, cf::String::create(marked->choice));
+  }
+}
+
+bool Dialog::print(const std::vector<std::string>& files, int& jobId, std::string& error, std::string* notice) {
+  jobId = 0;
+  if (!server_) {
+    error = "the print queue \"" + queue_.name + "\" is a sample queue with no print server";
+    return false;
+  }
+  return server_->submit(queue_, jobOptionsFor(*settings_, pageFormat_.get(), ppd_.get()), files, jobId, error, notice);
 }
 
 void Dialog::syncPageFormat() { settings_->setPageFormat(*pageFormat_); }

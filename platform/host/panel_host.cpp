@@ -122,6 +122,31 @@ cf::Ref<cf::Dictionary> PanelHost::summary() { return closed_ ? nullptr : panel_
 
 bool PanelHost::shouldPrint() { return !closed_ && panel_->shouldPrint(); }
 
+PanelHost::PrintOutcome PanelHost::print(const std::vector<std::string>& files) {
+  PrintOutcome out;
+  if (closed_) {
+    out.message = "the print dialog is closed";
+    return out;
+  }
+  if (!panel_->shouldPrint()) {
+    out.refused = true;
+    out.message = "the panel \"" + (panel_->panelName() ? panel_->panelName()->utf8() : std::string("?")) +
+                  "\" refused printing";
+    return out;
+  }
+  out.printed = dialog_->print(files, out.jobId, out.message, &out.notice);
+  const std::string& detail = out.printed ? out.notice : out.message;
+  if (detail.empty()) return out;
+  const std::string title = out.printed ? "The job waits in the print queue." : "The document could not be printed.";
+  lastAlert_ = title + " " + detail;
+  auto alert = ui::Alert::alertWithMessageText(title, "OK", "", "", detail);
+  alert->setAlertStyle(out.printed ? ui::AlertStyle::Informational : ui::AlertStyle::Warning);
+  // A sheet, as the dialog shows its own errors; with no window on screen the message is only kept.
+  if (window_ && window_->isVisible() && !window_->attachedSheet())
+    alert->beginSheetModalForWindow(window_.get(), nullptr);
+  return out;
+}
+
 void PanelHost::optionChanged(std::string_view keyword, std::string_view choice) {
   if (closed_) return;
   cf::Ref<cf::String> k = cf::String::create(keyword), c = cf::String::create(choice);
@@ -137,6 +162,7 @@ void PanelHost::close(bool userCanceled) {
     panel_->terminate();
   }
   if (window_) {
+    if (ui::Window* sheet = window_->attachedSheet()) window_->endSheet(sheet);
     window_->orderOut();
     window_->setContentView(nullptr);
   }

@@ -11,6 +11,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "cf/dictionary.h"
 #include "cf/object.h"
@@ -51,6 +52,20 @@ class PanelHost {
   bool restore();
   cf::Ref<cf::Dictionary> summary();
   bool shouldPrint();
+
+  struct PrintOutcome {
+    bool printed = false;
+    bool refused = false;  // the panel's shouldPrint said no: nothing was submitted
+    int jobId = 0;
+    std::string message;   // why it did not print
+    std::string notice;    // a word on a job that will not print at once (a stopped queue)
+  };
+  // The user pressed Print: the panel's shouldPrint decides, then the dialog prints the files
+  // with the final print settings on its queue's server. A server's refusal is shown as an
+  // alert sheet on the dialog's window, with the server's message.
+  PrintOutcome print(const std::vector<std::string>& files);
+  // The message and details of the last alert the dialog itself showed; empty when none.
+  const std::string& lastAlert() const { return lastAlert_; }
   // Another panel of the dialog changed a PPD option: the dialog tells this one.
   void optionChanged(std::string_view keyword, std::string_view choice);
   // The user closed the dialog (cancelled or not); the panel is released. Once.
@@ -75,6 +90,7 @@ class PanelHost {
   cf::Ref<ui::Window> window_;
   bool showing_ = false;
   bool closed_ = false;
+  std::string lastAlert_;
 };
 
 }  // namespace host

@@ -210,6 +210,25 @@ bool PrintSettings::collate() const {
 
 OSStatus PrintSettings::setCollate(bool collate) { return setValue(kPMCopyCollateKey, cf::Ref<cf::Object>(cf::Boolean::get(collate))); }
 
+bool PrintSettings::pageRange(uint32_t& first, uint32_t& last) const {
+  auto* f = cf::dyn<cf::Number>(value(kPMFirstPageKey));
+  auto* l = cf::dyn<cf::Number>(value(kPMLastPageKey));
+  if (!f || !l || f->int64Value() < 1 || l->int64Value() < f->int64Value() || l->int64Value() > UINT32_MAX) return false;
+  first = static_cast<uint32_t>(f->int64Value());
+  last = static_cast<uint32_t>(l->int64Value());
+  return true;
+}
+
+OSStatus PrintSettings::setPageRange(uint32_t first, uint32_t last) {
+  if (first == 0) {
+    setValue(kPMFirstPageKey, nullptr);
+    return setValue(kPMLastPageKey, nullptr);
+  }
+  if (last < first) return kPMInvalidParameter;
+  setValue(kPMFirstPageKey, cf::Number::create(first));
+  return setValue(kPMLastPageKey, cf::Number::create(last));
+}
+
 void PrintSettings::setPageFormat(const PageFormat& format) {
   auto d = cf::MutableDictionary::create();
   format.writeTo(*d);

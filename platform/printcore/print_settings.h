@@ -28,6 +28,9 @@ class PageFormat;
 
 inline constexpr const char* kPMCopiesKey = "com.apple.print.PrintSettings.PMCopies";
 inline constexpr const char* kPMCopyCollateKey = "com.apple.print.PrintSettings.PMCopyCollate";
+// The pages to print, 1-based and inclusive; absent: all pages.
+inline constexpr const char* kPMFirstPageKey = "com.apple.print.PrintSettings.PMFirstPage";
+inline constexpr const char* kPMLastPageKey = "com.apple.print.PrintSettings.PMLastPage";
 
 class PrintSettings : public cf::Object {
  public:
@@ -61,6 +64,10 @@ class PrintSettings : public cf::Object {
   OSStatus setCopies(uint32_t copies);
   bool collate() const;
   OSStatus setCollate(bool collate);
+  // False when every page prints; otherwise the range (last >= first >= 1).
+  bool pageRange(uint32_t& first, uint32_t& last) const;
+  // first 0 clears the range (all pages); last below first is a parameter error.
+  OSStatus setPageRange(uint32_t first, uint32_t last);
 
   // Mirrors the page format into the page-format keys (what the flattened form carries).
   void setPageFormat(const PageFormat& format);

@@ -26,10 +26,7 @@
 
 namespace {
 
-template <class T>
-T* as(const PDEControlData* r) {
-  return r ? dynamic_cast<T*>(r->control) : nullptr;
-}
+using zt::as;
 
 int64_t itemIndex(int32_t item) { return item <= 0 ? 0 : item - 1; }
 

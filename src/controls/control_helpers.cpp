@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "controls/control_table.h"
 #include "graphics/image.h"
 #include "text/text_field.h"
 #include "ui/button.h"
@@ -12,10 +13,7 @@
 
 namespace {
 
-template <class T>
-T* as(cf::Object* o) {
-  return dynamic_cast<T*>(o);
-}
+using zt::as;
 
 // Image views and buttons show images.
 bool setImage(cf::Object* control, gfx::Image* image) {

@@ -95,6 +95,18 @@ cf::MutableString* PDEControlDataGetEditTextString(const PDEControlData* record)
 void PDEControlDataSetEditTextString(PDEControlData* record, const cf::String* string);
 
 namespace zt {
+
+// The record's control, or a control itself, as the toolkit class T: null without one or when it
+// is of another class.
+template <class T>
+T* as(const PDEControlData* record) {
+  return record ? dynamic_cast<T*>(record->control) : nullptr;
+}
+template <class T>
+T* as(cf::Object* control) {
+  return dynamic_cast<T*>(control);
+}
+
 struct CTblDeleter {
   void operator()(CTbl* t) const { CTblRelease(&t); }
 };

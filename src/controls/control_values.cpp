@@ -24,10 +24,7 @@ bool isChoiceKind(uint32_t kind) {
   return kind == kCtlKindPopupButton || kind == kCtlKindRadioGroup || kind == kCtlKindDataBrowser;
 }
 
-template <class T>
-T* as(const PDEControlData* r) {
-  return r ? dynamic_cast<T*>(r->control) : nullptr;
-}
+using zt::as;
 
 void setText(const PDEControlData* r, const cf::String* text) {
   if (auto* c = as<ui::Control>(r)) c->setStringValue(text ? text : cf::str("").get());

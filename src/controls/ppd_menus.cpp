@@ -11,13 +11,6 @@ namespace {
 bool equalsIgnoringCase(const cf::String* a, const cf::String* b) { return a && b && a->compareCaseInsensitive(*b) == 0; }
 bool equalsIgnoringCase(const cf::String* a, std::string_view b) { return equalsIgnoringCase(a, cf::str(b).get()); }
 
-// The host's open PPD, or null.
-ppd_file_t* sessionPPD(ZTSession* session) {
-  ppd_file_t* ppd = nullptr;
-  if (!session || GetPPDReference(session, &ppd) != 0) return nullptr;
-  return ppd;
-}
-
 }  // namespace
 
 void RebuildPopupMenuWithPPDOption(ui::PopUpButton* popup, const PPDUIOption* option) {
@@ -49,7 +42,8 @@ void SetCheckBoxDefaultWithPPDOption(ui::Button* checkBox, const PPDUIOption* op
 void DisableMenuItemsWithInstallableOption(ui::PopUpButton* popup, const PPDUIOption* option, ZTSession* session) {
   if (!popup || !option || !session) return;
   popup->setAutoenablesItems(false);
-  ppd_file_t* ppd = sessionPPD(session);
+  ppd_file_t* ppd = nullptr;
+  (void)GetPPDReference(session, &ppd);  // null when the host has none
   cf::Ref<cf::Dictionary> installed = CreatePPDInstallableOptionDict(ppd);
   cf::Ref<cf::Array> constraints = CreatePPDConstraintsArray(ppd);
   FreePPDReference(ppd);
@@ -78,7 +72,8 @@ void PDECustomSetPPDItemsForControlArgument(const cf::String* key, uint32_t kind
   if (!key || !control || (kind != kCtlKindPopupButton && kind != kCtlKindCheckBox)) return;
   zt::PPDUIOptionPtr temporary;
   if (!option) {
-    ppd_file_t* ppd = sessionPPD(session);
+    ppd_file_t* ppd = nullptr;
+  (void)GetPPDReference(session, &ppd);  // null when the host has none
     temporary.reset(CreatePPDUIOptionWithCFKey(ppd, key, session));
     FreePPDReference(ppd);
     option = temporary.get();

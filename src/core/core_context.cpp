@@ -8,6 +8,7 @@
 
 #include "cf/number.h"
 #include "cf/plist.h"
+#include "diag/cf_helpers.h"
 #include "printcore/cups_ppd.h"
 #include "store/print_settings.h"
 #include "sys/system.h"
@@ -31,9 +32,10 @@ PDECoreContext* contextOf(ZTSession* session) { return session ? session->Contex
 // reader, whichever thread it is on, fills them. Files are read outside the lock.
 std::mutex gFileCacheLock;
 
-cf::Ref<cf::Dictionary> readDictionary(const char* fixedPath) {
-  cf::Ref<cf::Object> root = cf::plist::readFile(sys::resolve(fixedPath));
-  return cf::Ref<cf::Dictionary>(cf::dyn<cf::Dictionary>(root));
+// A driver file named by its fixed path, read immutably under the file-system root; null when it
+// is missing or holds no dictionary.
+cf::Ref<cf::Dictionary> readDriverFile(const char* fixedPath) {
+  return MyPListCreateDictionaryFromPath(sys::resolve(fixedPath));
 }
 
 // ---- the model rows' encryption ids, from the "Models" section of the driver settings
@@ -98,7 +100,7 @@ cf::Ref<cf::Dictionary> cachedDriverSettings() {
   if (cache->path != path || !(cache->identity == identity)) {
     cache->path = path;
     cache->identity = identity;
-    cache->settings = readDictionary(kDriverSettingsPlist);
+    cache->settings = readDriverFile(kDriverSettingsPlist);
   }
   return cache->settings;
 }
@@ -243,7 +245,7 @@ cf::Ref<cf::Dictionary> MyPListCreateRootDictionary(const cf::String*, ZTSession
     std::lock_guard<std::mutex> lock(gFileCacheLock);
     if (ctx->mRootDictionary) return ctx->mRootDictionary;
   }
-  cf::Ref<cf::Dictionary> root = readDictionary(kPDEPlist);  // read immutably: callers cannot change the cache
+  cf::Ref<cf::Dictionary> root = readDriverFile(kPDEPlist);  // read immutably: callers cannot change the cache
   if (root && ctx) {
     std::lock_guard<std::mutex> lock(gFileCacheLock);
     // A reader on another thread may have filled it meanwhile; everyone shares the first copy.
@@ -277,7 +279,7 @@ std::string MyPListDescribeMissingSection(const cf::String* key) {
 cf::Ref<cf::Dictionary> MyEntryPListCreateCustomDictionaryArgument(const void* flag, ZTSession* session) {
   PDECoreContext* ctx = contextOf(session);
   if (!flag || !ctx || !ctx->pluginName) return nullptr;
-  cf::Ref<cf::Dictionary> root = readDictionary(kPDEPlist);
+  cf::Ref<cf::Dictionary> root = readDriverFile(kPDEPlist);
   return root ? cf::Ref<cf::Dictionary>(root->getAs<cf::Dictionary>(ctx->pluginName->utf8())) : nullptr;
 }
 
@@ -308,14 +310,14 @@ cf::Dictionary* PDECoreGetDriverSettings(ZTSession* session) {
     std::lock_guard<std::mutex> lock(gFileCacheLock);
     if (ctx->mDriverSettings) return ctx->mDriverSettings.get();
   }
-  cf::Ref<cf::Dictionary> settings = readDictionary(kDriverSettingsPlist);
+  cf::Ref<cf::Dictionary> settings = readDriverFile(kDriverSettingsPlist);
   std::lock_guard<std::mutex> lock(gFileCacheLock);
   // Kept for the context's life once set: the answer is borrowed.
   if (!ctx->mDriverSettings) ctx->mDriverSettings = std::move(settings);
   return ctx->mDriverSettings.get();
 }
 
-cf::Ref<cf::Dictionary> PDECoreCopyDriverSettingsFromFile() { return readDictionary(kDriverSettingsPlist); }
+cf::Ref<cf::Dictionary> PDECoreCopyDriverSettingsFromFile() { return readDriverFile(kDriverSettingsPlist); }
 
 // ---- driver paths
 

@@ -441,9 +441,10 @@ void DeviceInfoDlg::resignKeyWindow() {
 }
 
 void CancelDeviceWorker(MibCancelFlag& flag) {
-  int32_t running = kDeviceWorkerRunning;
-  flag.compare_exchange_strong(running, kDeviceWorkerCancel);
-  while (flag.load() != kDeviceWorkerFinished) std::this_thread::sleep_for(std::chrono::milliseconds(500));
+  // The request wakes the worker's waits and its finishing wakes this one, so Cancel closes the
+  // sheet as soon as the worker has stopped.
+  MibCancelRequest(flag);
+  MibCancelWaitFinished(flag);
 }
 
 void RunDeviceWorker(ui::Window& owner, WaitingDlg* sheet, MibCancelFlag& flag, bool& active,
@@ -489,7 +490,7 @@ void DeviceInfoDlg::mThread(cf::Object* /*argument*/) {
     (void)PDECoreSleepReleaseByMIB(session, mWaitingWindow, &mCancel);
   }
   if (acquire) (void)DeviceViewRefreshOptionInfo(&mDeviceInfo, 0, &mCancel);
-  mCancel = kDeviceWorkerFinished;
+  MibCancelFinish(mCancel);
   // Wakes the waiting sheet's session so that it sees the flag; the session ends on the main
   // thread, never from here.
   ui::Application::shared().performOnMainThread([] {}, kAllModes);
@@ -564,10 +565,7 @@ void DeviceInfoDlg::tableViewWillDisplayCellForTableColumnRow(ui::TableView* /*t
   if (column->identifier() != "cate") return;
   bool mismatch = row >= 0 && row < mDeviceInfo.iNumOfInstallableOptionKeys &&
                   mDeviceInfo.pOptData[static_cast<size_t>(row)].mismatch;
-  cf::Ref<gfx::Image> icon;
-  if (mismatch)
-    if (cf::Ref<cf::String> folder = PDECoreCopyIconDirectoryPathString())
-      icon = gfx::loadImage(PDECoreResolvePath(folder.get()) + "/Warning.icns");
+  cf::Ref<gfx::Image> icon = mismatch ? GetIconRefArgument(cf::str("Warning").get(), nullptr, nullptr) : nullptr;
   cell->setImage(icon.get());
 }
 

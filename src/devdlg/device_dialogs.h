@@ -99,7 +99,7 @@ class WaitingDlg : public ui::Window, public MainFrameDialog {
 // `active` is true while the worker runs. The sheet is left on screen for the caller to end.
 void RunDeviceWorker(ui::Window& owner, WaitingDlg* sheet, MibCancelFlag& flag, bool& active,
                      std::function<void()> work);
-// Asks a running worker to stop and waits for it in 0.5-second sleeps.
+// Asks a running worker to stop and waits until it has finished.
 void CancelDeviceWorker(MibCancelFlag& flag);
 
 class DeviceInfoDlg;

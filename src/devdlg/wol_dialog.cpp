@@ -159,10 +159,7 @@ void WakeOnLanDlg::mUpdateMsg(const char* key) {
   }
   setText(oWoLMessageText, ZTCopyCoreString(mPluginData.ZTSession, key).get());
   if (!oWoLMessageIcon) return;
-  cf::Ref<gfx::Image> icon;
-  if (cf::Ref<cf::String> folder = PDECoreCopyIconDirectoryPathString())
-    icon = gfx::loadImage(PDECoreResolvePath(folder.get()) + "/Hint.icns");
-  oWoLMessageIcon->setImage(icon.get());
+  oWoLMessageIcon->setImage(GetIconRefArgument(cf::str("Hint").get(), nullptr, nullptr).get());
 }
 
 void WakeOnLanDlg::mSetDefault() {
@@ -279,7 +276,7 @@ void WakeOnLanDlg::mThread(cf::Object* argument) {
   cf::Ref<WakeOnLanDlg> keep(this);
   // Queued before the flag flips, so the main thread runs it before it reads the result.
   if (apply) ui::Application::shared().performOnMainThread([keep, apply] { apply(); }, kAllModes);
-  mCancel = kDeviceWorkerFinished;
+  MibCancelFinish(mCancel);
   // Wakes the waiting sheet's session so that it sees the flag; the session ends on the main
   // thread, never from here.
   ui::Application::shared().performOnMainThread([] {}, kAllModes);

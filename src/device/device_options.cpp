@@ -16,6 +16,7 @@
 #include "core/core_context.h"
 #include "device/printer_address.h"
 #include "diag/cf_helpers.h"
+#include "preview/main_frame.h"
 #include "store/preferences.h"
 #include "store/print_settings.h"
 #include "sys/system.h"
@@ -56,14 +57,14 @@ void onMainThread(std::function<void()> change) {
                                                 ui::kDefaultMode | ui::kModalPanelMode | ui::kEventTrackingMode);
 }
 
+// The driver's icon of that name on the message icon.
 void setIcon(DeviceViewInfoBlock* block, const char* name) {
   CTbl* table = block->CTLtableRef;
-  cf::Ref<cf::String> folder = PDECoreCopyIconDirectoryPathString();
-  if (!table || !folder) return;
-  cf::Ref<cf::URL> url = cf::URL::createFileURL(PDECoreResolvePath(folder.get()) + "/" + name + ".icns");
-  onMainThread([table, url] {
+  if (!table) return;
+  cf::Ref<cf::String> iconName = cf::str(name);
+  onMainThread([table, iconName] {
     if (PDEControlData* icon = PDEControlDataGetByID(table, kDeviceViewMessageIconID))
-      PDEControlDataSetIconByURL(icon, url.get());
+      PDEControlDataSetIcon(icon, GetIconRefArgument(iconName.get(), nullptr, nullptr).get());
   });
 }
 

@@ -1,9 +1,9 @@
 #include "device/ping.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cstring>
 #include <string>
-#include <thread>
 
 #include "cf/dictionary.h"
 #include "device/printer_address.h"
@@ -19,8 +19,39 @@ constexpr uint8_t kIcmpEchoReply = 0;
 // Longest dotted IPv4 address.
 constexpr size_t kAddressTextMax = 15;
 
-void sleepFor(int64_t milliseconds) {
-  if (milliseconds > 0) std::this_thread::sleep_for(std::chrono::milliseconds(milliseconds));
+// The longest a wait for the reply goes without reading the cancel flag.
+constexpr int64_t kCancelPollMilliseconds = 10;
+
+// sendEchoAndRecvReply, with its waits ended early by a cancel request on the flag.
+int32_t echo(const char* address, int64_t waitMilliseconds, MibCancelFlag* cancel) {
+  if (!address || !*address) return 0;
+  if (waitMilliseconds < 0) waitMilliseconds = 0;
+  auto socket = net::IcmpSocket::open();
+  if (!socket) {
+    (void)MibCancelSleep(cancel, waitMilliseconds);
+    return 0;
+  }
+  uint8_t request[kEchoRequestSize] = {};
+  request[0] = kIcmpEchoRequest;
+  const uint16_t checksum = icmpChecksum(request, sizeof request);
+  std::memcpy(request + 2, &checksum, 2);
+  if (!socket->sendTo(address, request, sizeof request)) {
+    (void)MibCancelSleep(cancel, waitMilliseconds);
+    return 0;
+  }
+  const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(waitMilliseconds);
+  for (;;) {
+    int64_t left = std::chrono::duration_cast<std::chrono::milliseconds>(until - std::chrono::steady_clock::now()).count();
+    if (left < 0) left = 0;
+    const int64_t slice = cancel ? std::min(left, kCancelPollMilliseconds) : left;
+    if (socket->waitReadable(static_cast<long>(slice / 1000), static_cast<long>(slice % 1000) * 1000)) break;
+    if (slice == left || (cancel && cancel->load() == kMibCancelRequested)) return 0;
+  }
+  uint8_t reply[kEchoReceiveSize];
+  ssize_t n = socket->receive(reply, sizeof reply);
+  if (n <= 0) return 0;
+  const size_t headerLength = static_cast<size_t>(reply[0] & 0x0F) * 4;
+  return static_cast<size_t>(n) > headerLength && reply[headerLength] == kIcmpEchoReply ? 1 : 0;
 }
 
 }  // namespace
@@ -40,28 +71,7 @@ uint16_t icmpChecksum(const void* data, size_t length) {
 }
 
 int32_t sendEchoAndRecvReply(const char* address, int64_t waitMilliseconds) {
-  if (!address || !*address) return 0;
-  if (waitMilliseconds < 0) waitMilliseconds = 0;
-  auto socket = net::IcmpSocket::open();
-  if (!socket) {
-    sleepFor(waitMilliseconds);
-    return 0;
-  }
-  uint8_t request[kEchoRequestSize] = {};
-  request[0] = kIcmpEchoRequest;
-  const uint16_t checksum = icmpChecksum(request, sizeof request);
-  std::memcpy(request + 2, &checksum, 2);
-  if (!socket->sendTo(address, request, sizeof request)) {
-    sleepFor(waitMilliseconds);
-    return 0;
-  }
-  if (!socket->waitReadable(static_cast<long>(waitMilliseconds / 1000), static_cast<long>(waitMilliseconds % 1000) * 1000))
-    return 0;
-  uint8_t reply[kEchoReceiveSize];
-  ssize_t n = socket->receive(reply, sizeof reply);
-  if (n <= 0) return 0;
-  const size_t headerLength = static_cast<size_t>(reply[0] & 0x0F) * 4;
-  return static_cast<size_t>(n) > headerLength && reply[headerLength] == kIcmpEchoReply ? 1 : 0;
+  return echo(address, waitMilliseconds, nullptr);
 }
 
 int32_t PDECoreSendMPAndPing(ZTSession* session, MibCancelFlag* cancel) {
@@ -84,8 +94,8 @@ int32_t PDECoreSendMPAndPing(ZTSession* session, MibCancelFlag* cancel) {
         if (a->utf8().size() <= kAddressTextMax) address = a->utf8();
       }
     }
-    if (sendEchoAndRecvReply(address.c_str(), wait)) return 1;
-    if (cancel && cancel->load() == 1) return 0;
+    if (echo(address.c_str(), wait, cancel)) return 1;
+    if (cancel && cancel->load() == kMibCancelRequested) return 0;
   }
   return 0;
 }

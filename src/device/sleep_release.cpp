@@ -2,9 +2,7 @@
 
 #include <strings.h>
 
-#include <chrono>
 #include <cstring>
-#include <thread>
 
 #include "base/core_strings.h"
 #include "device/timeouts.h"
@@ -69,7 +67,11 @@ int32_t PDECoreSleepReleaseByMIB(ZTSession* session, ui::Responder* waitingDialo
         result = -1;
         break;
       }
-      std::this_thread::sleep_for(std::chrono::milliseconds(record->sleepTime));
+      // A cancel ends the pause at once, as it ends a query's wait.
+      if (MibCancelSleep(cancel, record->sleepTime)) {
+        result = kMibNoAddressErr;
+        break;
+      }
     }
   }
   if (shown) showText(session, waitingDialog, "WaitMessage");

@@ -42,6 +42,21 @@ enum : int32_t {
 };
 
 using MibCancelFlag = std::atomic<int32_t>;
+enum : int32_t {
+  kMibCancelRunning = 0,
+  kMibCancelRequested = 1,
+  kMibCancelFinished = 2,
+};
+// Changes of the flag that wake every wait on it at once.
+// Running becomes cancel requested; any other state stays.
+void MibCancelRequest(MibCancelFlag& flag);
+// The worker has finished.
+void MibCancelFinish(MibCancelFlag& flag);
+// Returns once the flag reads finished.
+void MibCancelWaitFinished(MibCancelFlag& flag);
+// Sleeps for the time, or until a cancel is requested on the flag (none never cancels); true
+// when the cancel ended it.
+bool MibCancelSleep(MibCancelFlag* flag, int64_t milliseconds);
 
 // The process-wide time-out (microseconds) and retries every SNMP session opened with the
 // library's defaults uses; rewritten from the customisation file before every query.

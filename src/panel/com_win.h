@@ -48,6 +48,8 @@ struct SummaryTableEntry {
 
 namespace zt {
 
+class ZTSubWindow;
+
 class ZTComWinOwner {
  public:
   virtual ~ZTComWinOwner() = default;
@@ -66,6 +68,14 @@ class ZTComWinOwner {
   // Sub-windows name their own hint controls (static text slot first, then the icon slot).
   virtual bool CMSetHintInfo(PDEControlData** /*helpStatic*/, PDEControlData** /*helpIcon*/) { return false; }
   virtual bool CMTerminate() { return false; }
+
+  // ---- what the panel asks of the panes of its table that own an engine (pane views and
+  // sub-windows); a kind without the operation keeps the default
+  virtual void postRestoreValues() {}
+  virtual std::optional<bool> CMIsPaneSavePreference() { return std::nullopt; }
+  virtual void PPDOptionKeyValueDidChange(const cf::String* /*keyword*/, const cf::String* /*choice*/) {}
+  virtual bool CMSetSubWindow(cf::String* /*groupKey*/, ZTSubWindow* /*window*/) { return false; }
+  virtual void terminate() {}
 
   // ---- events and constraint passes
   virtual std::optional<bool> SpValidateEdit(int32_t /*id*/, const cf::String* /*labelKey*/,

@@ -64,10 +64,10 @@ class ZTPaneView : public ui::View, public ZTComWinOwner, public MainFramePane {
   void UpdateTicketALL() override;
   // One title and one value per summary line, without indentation.
   void summary(cf::MutableArray* titles, cf::MutableArray* values);
-  void PPDOptionKeyValueDidChange(const cf::String* keyword, const cf::String* choice);
-  virtual void postRestoreValues() {}
+  void PPDOptionKeyValueDidChange(const cf::String* keyword, const cf::String* choice) override;
+  void postRestoreValues() override {}
   // Ends the engine; CMTerminate runs twice (the engine's end calls it too).
-  void terminate();
+  void terminate() override;
 
   // ---- default answers to the engine's hooks
   std::optional<bool> CMIsSavePreference(bool* clearFirst) override;
@@ -83,9 +83,9 @@ class ZTPaneView : public ui::View, public ZTComWinOwner, public MainFramePane {
 
   // ---- hooks the panel sends to its panes; optional
   virtual std::optional<KEYTABLE_UICST_PPD*> CMPPDKeyTable(int32_t* /*outCount*/) { return std::nullopt; }
-  virtual bool CMSetSubWindow(cf::String* /*groupKey*/, ZTSubWindow* /*window*/) { return false; }
+  bool CMSetSubWindow(cf::String* /*groupKey*/, ZTSubWindow* /*window*/) override { return false; }
   virtual bool CMShouldHide() { return false; }
-  virtual std::optional<bool> CMIsPaneSavePreference() { return std::nullopt; }
+  std::optional<bool> CMIsPaneSavePreference() override { return std::nullopt; }
 
   // ---- services for the subclasses
   // Builds the control table once (call it from CMMakeCTLtable); the table, or null.

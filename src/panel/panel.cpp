@@ -64,59 +64,55 @@ cf::Ref<cf::String> formatOneStringPlaceholder(const cf::String& format, const s
   return cf::String::create(out);
 }
 
-// The three pane kinds share only part of their operations; these answer "not handled" (false,
-// empty) where a kind has no such operation, as the panel tests before it asks.
 ZTPaneView* asPaneView(cf::Object* o) { return dynamic_cast<ZTPaneView*>(o); }
-ZTSubWindow* asSubWindow(cf::Object* o) { return dynamic_cast<ZTSubWindow*>(o); }
 ZTDetailView* asDetailView(cf::Object* o) { return dynamic_cast<ZTDetailView*>(o); }
 
+// Pane views and sub-windows answer the panel as owners of their engines; the detail view, the
+// table's one other kind, has only its end, its sub-windows and the preference question. Where
+// a kind lacks an operation the panel gets "not handled" (false, empty), as it tests before it
+// asks.
+ZTComWinOwner* asOwner(cf::Object* o) { return dynamic_cast<ZTComWinOwner*>(o); }
+
 bool paneLoadValues(cf::Object* pane, pc::PrintSettings* store, int32_t type, bool preset) {
-  if (auto* p = asPaneView(pane)) return p->loadValues(store, type, preset), true;
-  if (auto* w = asSubWindow(pane)) return w->loadValues(store, type, preset), true;
-  return false;
+  ZTComWinOwner* owner = asOwner(pane);
+  return owner && (owner->loadValues(store, type, preset), true);
 }
 bool paneSaveValues(cf::Object* pane, pc::PrintSettings* store, int32_t type) {
-  if (auto* p = asPaneView(pane)) return p->saveValues(store, type), true;
-  if (auto* w = asSubWindow(pane)) return w->saveValues(store, type), true;
-  return false;
+  ZTComWinOwner* owner = asOwner(pane);
+  return owner && (owner->saveValues(store, type), true);
 }
 int32_t paneUIUpdate(cf::Object* pane, bool cst) {
-  if (auto* p = asPaneView(pane)) return p->UIUpdate(cst);
-  if (auto* w = asSubWindow(pane)) return w->UIUpdate(cst);
-  return 0;
+  ZTComWinOwner* owner = asOwner(pane);
+  return owner ? owner->UIUpdate(cst) : 0;
 }
 void panePostRestoreValues(cf::Object* pane) {
-  if (auto* p = asPaneView(pane)) p->postRestoreValues();
+  if (ZTComWinOwner* owner = asOwner(pane)) owner->postRestoreValues();
 }
 std::optional<bool> paneIsSavePreference(cf::Object* pane) {
-  if (auto* p = asPaneView(pane)) return p->CMIsPaneSavePreference();
-  if (auto* w = asSubWindow(pane)) return w->CMIsPaneSavePreference();
-  if (auto* d = asDetailView(pane)) return d->CMIsPaneSavePreference();
+  if (ZTComWinOwner* owner = asOwner(pane)) return owner->CMIsPaneSavePreference();
+  if (ZTDetailView* detail = asDetailView(pane)) return detail->CMIsPaneSavePreference();
   return std::nullopt;
 }
 void panePPDOptionChanged(cf::Object* pane, const cf::String* option, const cf::String* choice) {
-  if (auto* p = asPaneView(pane)) p->PPDOptionKeyValueDidChange(option, choice);
-  else if (auto* w = asSubWindow(pane)) w->PPDOptionKeyValueDidChange(option, choice);
+  if (ZTComWinOwner* owner = asOwner(pane)) owner->PPDOptionKeyValueDidChange(option, choice);
 }
 void paneTerminate(cf::Object* pane) {
-  if (auto* p = asPaneView(pane)) p->terminate();
-  else if (auto* w = asSubWindow(pane)) w->terminate();
-  else if (auto* d = asDetailView(pane)) d->terminate();
+  if (ZTComWinOwner* owner = asOwner(pane)) owner->terminate();
+  else if (ZTDetailView* detail = asDetailView(pane)) detail->terminate();
 }
 // Tells the receiver (main pane, sub-window or detail view) about a sub-window.
 void tellSubWindow(cf::Object* receiver, cf::String* groupKey, cf::Object* window) {
-  ZTSubWindow* sub = asSubWindow(window);
-  if (auto* p = asPaneView(receiver)) p->CMSetSubWindow(groupKey, sub);
-  else if (auto* w = asSubWindow(receiver)) w->CMSetSubWindow(groupKey, sub);
-  else if (auto* d = asDetailView(receiver)) d->CMSetSubWindow(groupKey, sub);
+  auto* sub = dynamic_cast<ZTSubWindow*>(window);
+  if (ZTComWinOwner* owner = asOwner(receiver)) owner->CMSetSubWindow(groupKey, sub);
+  else if (ZTDetailView* detail = asDetailView(receiver)) detail->CMSetSubWindow(groupKey, sub);
 }
 
 // The control of the ID in any pane's table, or null.
-PDEControlData* controlInPanes(const PaneTableEntry* panes, int32_t count, int32_t id) {
-  for (int32_t i = 0; panes && i < count; ++i) {
+PDEControlData* controlInPanes(const std::vector<PaneTableEntry>& panes, int32_t id) {
+  for (const PaneTableEntry& e : panes) {
     CTbl* table = nullptr;
-    if (auto* p = asPaneView(panes[i].pane)) table = p->mmCTLtableRef;
-    else if (auto* w = asSubWindow(panes[i].pane)) table = w->mmCTLtableRef;
+    if (auto* p = asPaneView(e.pane)) table = p->mmCTLtableRef;
+    else if (auto* w = dynamic_cast<ZTSubWindow*>(e.pane)) table = w->mmCTLtableRef;
     if (PDEControlData* c = table ? PDEControlDataGetByID(table, id) : nullptr) return c;
   }
   return nullptr;
@@ -148,13 +144,11 @@ void ZTPlugin::dealloc() noexcept {
 ZTPlugin::~ZTPlugin() {
   // Only a panel destroyed without a release gets here unterminated; its subclass is gone.
   terminate();
-  // A panel never created by the host still owns the table the bundle registered.
-  delete[] mmPaneTBL;
 }
 
 void ZTPlugin::forEachUsed(const std::function<void(PaneTableEntry&)>& f) {
-  for (int32_t i = 0; i < mmPaneTBLCount; ++i)
-    if (mmPaneTBL[i].used && mmPaneTBL[i].pane) f(mmPaneTBL[i]);
+  for (PaneTableEntry& e : mmPaneTBL)
+    if (e.used && e.pane) f(e);
 }
 
 // ---- creation
@@ -211,7 +205,7 @@ ZTPlugin* ZTPlugin::initWithCallback(pc::PDEPluginCallback* callback, rt::Bundle
   mmUserData = CMInitialize();
   SavePPDInstallableOptionToTicket(mmZTSession, mGetPPD());
   UpdateSupportPageSize(mmZTSession);
-  if (mmPaneTBL) mSelectPane();
+  if (!mmPaneTBL.empty()) mSelectPane();
 
   ui::NotificationCenter::defaultCenter().addObserver(this, "updateDestinationSheet:",
                                                       pc::kPMPrintDestinationPaperDidChangeNotification, nullptr);
@@ -233,18 +227,8 @@ ppd_file_t* ZTPlugin::mGetPPD() {
 
 void ZTPlugin::SpSetPaneTable(const PaneTableEntry* table, size_t size) {
   if (!table) return;
-  delete[] mmPaneTBL;
-  mmPaneTBL = nullptr;
-  mmPaneTBLCount = static_cast<int32_t>(size / sizeof(PaneTableEntry));
-  if (mmPaneTBLCount <= 0) {
-    mmPaneTBLCount = 0;
-    return;
-  }
-  mmPaneTBL = new PaneTableEntry[static_cast<size_t>(mmPaneTBLCount)];
-  for (int32_t i = 0; i < mmPaneTBLCount; ++i) {
-    mmPaneTBL[i] = table[i];
-    mmPaneTBL[i].used = 0;
-  }
+  mmPaneTBL.assign(table, table + size / sizeof(PaneTableEntry));
+  for (PaneTableEntry& e : mmPaneTBL) e.used = 0;
 }
 
 ZTPaneView* ZTPlugin::SpGetMainPane() {
@@ -255,13 +239,13 @@ ZTPaneView* ZTPlugin::SpGetMainPane() {
 ui::Window* ZTPlugin::SpWaitingWindow() { return mmCorePaneObj ? dynamic_cast<ui::Window*>(mmCorePaneObj->waitWindow()) : nullptr; }
 
 int32_t ZTPlugin::mGetMainPaneIndex() {
-  for (int32_t i = 0; mmPaneTBL && i < mmPaneTBLCount; ++i)
+  for (int32_t i = 0; i < paneTableCount(); ++i)
     if (mmPaneTBL[i].kind == kPaneKindMain && mmPaneTBL[i].used) return i;
   return -1;
 }
 
 ZTDetailView* ZTPlugin::mGetDetailView() {
-  for (int32_t i = 0; mmPaneTBL && i < mmPaneTBLCount; ++i)
+  for (int32_t i = 0; i < paneTableCount(); ++i)
     if (mmPaneTBL[i].kind == kPaneKindDetailView) return asDetailView(mmPaneTBL[i].pane);
   return nullptr;
 }
@@ -291,15 +275,15 @@ void ZTPlugin::mCustomizePaneTable() {
     noteBuildError(MyPListDescribeMissingSection(pluginName.get()));
     return;
   }
-  for (int32_t i = 0; i < mmPaneTBLCount; ++i) mmPaneTBL[i].used = 1;
-  for (int32_t i = 0; i < mmPaneTBLCount; ++i) {
+  for (int32_t i = 0; i < paneTableCount(); ++i) mmPaneTBL[i].used = 1;
+  for (int32_t i = 0; i < paneTableCount(); ++i) {
     PaneTableEntry& e = mmPaneTBL[i];
     if (!e.used) continue;
     if (!mCheckCustom(&e, section.get())) {
       e.used = 0;
       continue;
     }
-    for (int32_t j = i + 1; j < mmPaneTBLCount; ++j)
+    for (int32_t j = i + 1; j < paneTableCount(); ++j)
       if (mmPaneTBL[j].groupKey && e.groupKey && mmPaneTBL[j].groupKey->utf8() == e.groupKey->utf8())
         mmPaneTBL[j].used = 0;
   }
@@ -345,9 +329,8 @@ void ZTPlugin::mSelectPane() {
     if (PDECoreGetPPDProductNameArgument(mmZTSession)) {
       cf::Ref<cf::String> plugin = CMPluginName();
       std::string groups;
-      for (int32_t i = 0; i < mmPaneTBLCount; ++i)
-        if (mmPaneTBL[i].kind == kPaneKindMain && mmPaneTBL[i].groupKey)
-          groups += (groups.empty() ? "" : ", ") + mmPaneTBL[i].groupKey->utf8();
+      for (const PaneTableEntry& e : mmPaneTBL)
+        if (e.kind == kPaneKindMain && e.groupKey) groups += (groups.empty() ? "" : ", ") + e.groupKey->utf8();
       noteBuildError("the customisation section \"" + (plugin ? plugin->utf8() : std::string()) +
                      "\" keeps no main pane" + (groups.empty() ? std::string(" (the panel has none)")
                                                                 : " (group " + groups + ")"));
@@ -370,7 +353,7 @@ void ZTPlugin::mSelectPane() {
   for (int32_t i = 0; record.keyTable && i < record.keyTableCount; ++i) {
     const KEYTABLE_UICST_PPD& row = record.keyTable[i];
     if (row.controlID == 0 || row.key[0] == '\0') break;
-    if (!controlInPanes(mmPaneTBL, mmPaneTBLCount, row.controlID))
+    if (!controlInPanes(mmPaneTBL, row.controlID))
       sys::log("%s: key table row \"%.40s\" names control %d, which no pane has",
                mmPluginBundle ? mmPluginBundle->path().c_str() : "the bundle", row.key, static_cast<int>(row.controlID));
   }
@@ -378,19 +361,19 @@ void ZTPlugin::mSelectPane() {
   if (!mmDetailView) mmDetailView = mGetDetailView();
   if (!mmDetailView) return;
   mmDetailView->initialize(mmUserData);
-  for (int32_t i = 0; i < mmPaneTBLCount; ++i) {
+  for (int32_t i = 0; i < paneTableCount(); ++i) {
     const PaneTableEntry& e = mmPaneTBL[i];
     if (e.kind == kPaneKindSubWindow && e.used) tellSubWindow(mmDetailView, e.groupKey, e.pane);
   }
 }
 
 void ZTPlugin::mSetSubWindow(PluginData* record) {
-  for (int32_t i = 0; i < mmPaneTBLCount; ++i) {
+  for (int32_t i = 0; i < paneTableCount(); ++i) {
     const PaneTableEntry& e = mmPaneTBL[i];
     if (!e.pane || e.kind != kPaneKindSubWindow || !(e.used || !e.dialogType)) continue;
     if (mmCustomPaneObj) tellSubWindow(mmCustomPaneObj, e.groupKey, e.pane);
-    if (auto* w = asSubWindow(e.pane)) w->initialize(record, e.groupKey, mmUserData, &mmPrintDialog);
-    for (int32_t j = 0; j < mmPaneTBLCount; ++j) {
+    if (auto* w = dynamic_cast<ZTSubWindow*>(e.pane)) w->initialize(record, e.groupKey, mmUserData, &mmPrintDialog);
+    for (int32_t j = 0; j < paneTableCount(); ++j) {
       const PaneTableEntry& o = mmPaneTBL[j];
       bool otherGroup = !(o.groupKey && e.groupKey && o.groupKey->utf8() == e.groupKey->utf8());
       if (otherGroup && o.kind == kPaneKindSubWindow && o.used) tellSubWindow(e.pane, o.groupKey, o.pane);
@@ -460,7 +443,7 @@ void ZTPlugin::willShow() {
   if (!mmPrintDialog && mmCustomPaneObj) mmPrintDialog = mmCustomPaneObj->window();
   if (!mmCoreContext.coreContext.CstTableUIView) (void)PDECoreCreateCSTHelpTableArgument(mmZTSession, true);
   if (pc::PMPrintSettings ticket = PDECoreGetPrintSettingZTDictionary(mmZTSession)) {
-    for (int32_t i = 0; i < mmPaneTBLCount; ++i) {
+    for (int32_t i = 0; i < paneTableCount(); ++i) {
       if (mmPaneTBL[i].used && mmPaneTBL[i].kind == kPaneKindMain) {
         paneLoadValues(mmPaneTBL[i].pane, ticket, kTicketStore, false);
         break;
@@ -675,16 +658,14 @@ void ZTPlugin::terminate() {
   CMTerminate();
   if (mmCustomPaneObj) paneTerminate(mmCustomPaneObj);
   if (mmDetailView) paneTerminate(mmDetailView);
-  for (int32_t i = 0; i < mmPaneTBLCount; ++i) {
+  for (int32_t i = 0; i < paneTableCount(); ++i) {
     const PaneTableEntry& e = mmPaneTBL[i];
     if (!e.pane) continue;
     bool kind23 = e.used && (e.kind == kPaneKindSubWindow || e.kind == kPaneKindDetailView);
     bool unnamedSub = e.kind == kPaneKindSubWindow && !e.dialogType;
     if (kind23 || unnamedSub) paneTerminate(e.pane);
   }
-  delete[] mmPaneTBL;
-  mmPaneTBL = nullptr;
-  mmPaneTBLCount = 0;
+  mmPaneTBL.clear();
   mDeletePaneData();
   mmCorePaneObj.reset();
   mmPaneBaseView = nullptr;

@@ -119,8 +119,8 @@ class ZTPlugin : public ui::Responder, public pc::PDEPanel {
   virtual bool CMReleasePluginOutlet() { return false; }
 
   // ---- state, for the bundle and for tests
-  const PaneTableEntry* paneTable() const { return mmPaneTBL; }
-  int32_t paneTableCount() const { return mmPaneTBLCount; }
+  const PaneTableEntry* paneTable() const { return mmPaneTBL.empty() ? nullptr : mmPaneTBL.data(); }
+  int32_t paneTableCount() const { return static_cast<int32_t>(mmPaneTBL.size()); }
   PluginContext& pluginContext() { return mmCoreContext; }
   CorePDE* corePaneObject() const { return mmCorePaneObj.get(); }
   ui::Timer* timer() const { return mmTimer.get(); }
@@ -138,8 +138,8 @@ class ZTPlugin : public ui::Responder, public pc::PDEPanel {
   int8_t mmNibLoadFlag = 0;
   cf::Ref<CorePDE> mmCorePaneObj;
   ZTPaneView* mmCustomPaneObj = nullptr;
-  PaneTableEntry* mmPaneTBL = nullptr;
-  int32_t mmPaneTBLCount = 0;
+  // The panel's copy of the bundle's table (SpSetPaneTable), emptied when the panel ends.
+  std::vector<PaneTableEntry> mmPaneTBL;
   PluginContext mmCoreContext{};
   void* mmUserData = nullptr;
   ZTSession* mmZTSession = nullptr;

@@ -74,9 +74,9 @@ class ZTSubWindow : public ui::Window,
   bool saveValues(pc::PrintSettings* store, int32_t type) override;
   bool loadValues(pc::PrintSettings* store, int32_t type, bool couldBePreset) override;
   void summary(cf::MutableArray* titles, cf::MutableArray* values, bool indentOn) override;
-  void PPDOptionKeyValueDidChange(const cf::String* keyword, const cf::String* choice);
+  void PPDOptionKeyValueDidChange(const cf::String* keyword, const cf::String* choice) override;
   // CMTerminate, then the engine's end (which calls CMTerminate once more).
-  void terminate();
+  void terminate() override;
   // The end of the alert sheet: code as a signed 8-bit value, context the cancel string.
   void alertDidEnd(ui::Alert* alert, int64_t returnCode, cf::String* contextInfo);
   // The entry title of the summary outline: CMWindowTitle's answer.
@@ -106,8 +106,8 @@ class ZTSubWindow : public ui::Window,
   virtual bool CMAlertEnd(int32_t /*returnCode*/, cf::String* /*cancelString*/) { return false; }
 
   // ---- hooks the panel sends to its panes; optional
-  virtual bool CMSetSubWindow(cf::String* /*groupKey*/, ZTSubWindow* /*window*/) { return false; }
-  virtual std::optional<bool> CMIsPaneSavePreference() { return std::nullopt; }
+  bool CMSetSubWindow(cf::String* /*groupKey*/, ZTSubWindow* /*window*/) override { return false; }
+  std::optional<bool> CMIsPaneSavePreference() override { return std::nullopt; }
 
   // ---- services for the subclasses
   // Builds the control table once (call it from CMMakeCTLtable) and finds the Return and Escape

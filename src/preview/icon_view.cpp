@@ -8,6 +8,7 @@
 #include "controls/control_helpers.h"
 #include "controls/control_kind.h"
 #include "preview/setting_icons.h"
+#include "preview/sheet_layout.h"
 #include "store/print_settings.h"
 #include "ui/view.h"
 
@@ -26,8 +27,8 @@ void setSlot(int32_t* slot, int32_t value) {
   if (slot) *slot = value;
 }
 
-bool isPortrait(int32_t o) { return o == 1 || o == 3; }
-bool isLandscape(int32_t o) { return o == 2 || o == 4; }
+using zt::preview::isLandscape;
+using zt::preview::isPortrait;
 
 // The layout direction's name for an upright ("V") or turned ("H") run of pages.
 struct LayoutName {
@@ -75,7 +76,7 @@ bool DrawLayoutIcon(PaperViewInfoBlock* b, cf::MutableString* path, int32_t* slo
   if (!layoutName(d, &l)) return true;
   // Six pages run across a turned sheet in portrait; four, nine and sixteen in landscape.
   bool turned;
-  if (n == 4 || n == 9 || n == 16) turned = isLandscape(o);
+  if (zt::preview::isSquareNup(n)) turned = isLandscape(o);
   else if (n == 6) turned = isPortrait(o);
   else return true;
   if (turned) return named(path, code, {"H_", l.name}, l.turned);

@@ -7,6 +7,7 @@
 #include "graphics/image.h"
 #include "ppd/ppd_option.h"
 #include "preview/preview_state.h"
+#include "preview/sheet_layout.h"
 #include "sys/system.h"
 #include "ui/image_view.h"
 
@@ -14,10 +15,10 @@ namespace {
 
 constexpr uint32_t kSystemVersion104 = 0x103F;
 
-bool isPortrait(int32_t o) { return o == 1 || o == 3; }
-bool isLandscape(int32_t o) { return o == 2 || o == 4; }
-bool isSquare(int32_t n) { return n == 1 || n == 4 || n == 9 || n == 16; }
-bool isPair(int32_t n) { return n == 2 || n == 6; }
+using zt::preview::isLandscape;
+using zt::preview::isPairNup;
+using zt::preview::isPortrait;
+using zt::preview::isSquareNup;
 
 // "H" for a turned sheet, "V" for an upright one.
 const char* turned(const PaperViewInfoBlock* b) { return IsRotateForDirNup(b->iOrient, b->iNupFaces) ? "H" : "V"; }
@@ -27,8 +28,8 @@ const char* turned(const PaperViewInfoBlock* b) { return IsRotateForDirNup(b->iO
 const char* sheet(const PaperViewInfoBlock* b) {
   if (!b->b2in1) return turned(b);
   const int32_t o = b->iOrient, n = b->iNupFaces;
-  if (isPortrait(o) && (!b->bNup || isSquare(n))) return "H";
-  if (isLandscape(o) && b->bNup && isPair(n)) return "H";
+  if (isPortrait(o) && (!b->bNup || isSquareNup(n))) return "H";
+  if (isLandscape(o) && b->bNup && isPairNup(n)) return "H";
   return "V";
 }
 
@@ -106,7 +107,7 @@ const PaperLayerDef layerDef[kPaperViewLayerCount + 1] = {
 };
 
 bool IsRotateForDirNup(int32_t orientation, int32_t n) {
-  return (isPortrait(orientation) && isPair(n)) || (isLandscape(orientation) && isSquare(n));
+  return (isPortrait(orientation) && isPairNup(n)) || (isLandscape(orientation) && isSquareNup(n));
 }
 
 bool DrawLayerBack(PaperViewInfoBlock* b, cf::MutableString* path) {

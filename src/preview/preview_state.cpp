@@ -9,6 +9,7 @@
 #include "core/feature_probes.h"
 #include "ppd/ppd_lookup.h"
 #include "preview/setting_icons.h"
+#include "preview/sheet_layout.h"
 #include "printcore/page_format.h"
 #include "store/print_settings.h"
 #include "store/ticket.h"
@@ -74,8 +75,8 @@ int32_t readSInt32(pc::PMPrintSettings settings, const char* key, int32_t* value
   return ZTPrintSettingsGetSInt32(settings, cf::str(key).get(), value);
 }
 
-bool isPortrait(int32_t o) { return o == pc::kPMPortrait || o == pc::kPMReversePortrait; }
-bool isLandscape(int32_t o) { return o == pc::kPMLandscape || o == pc::kPMReverseLandscape; }
+using zt::preview::isLandscape;
+using zt::preview::isPortrait;
 
 const Mapping kSelectColor = {{"ColorFixed", 0}, {"Color", 1}};
 
@@ -134,7 +135,7 @@ int32_t GetBindPosition(ZTSession* session, int32_t* out) {
   if (GetDocumentOrientation(session, &orientation) != kStatusOK) return st;
   int32_t n = 1;
   if (GetNupFaces(session, &n) != kStatusOK) n = 1;
-  bool turned = n == 2 || n == 6;
+  bool turned = zt::preview::isPairNup(n);
   bool longEdge = value->utf8() == "Long";
   if (isPortrait(orientation))
     *out = (longEdge == turned) ? 2 : 0;

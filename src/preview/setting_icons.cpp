@@ -1,5 +1,6 @@
 #include "preview/setting_icons.h"
 
+#include "preview/sheet_layout.h"
 
 namespace {
 
@@ -15,8 +16,8 @@ bool GetIconName2in1(PaperViewInfoBlock* b, cf::MutableString* path, int32_t* co
   if (!b || !path) return false;
   path->append("Combination/");
   const int32_t o = b->iOrient, n = b->iNupFaces;
-  const bool square = n == 1 || n == 4 || n == 9 || n == 16, pair = n == 2 || n == 6;
-  const bool portrait = o == 1 || o == 3, landscape = o == 2 || o == 4;
+  const bool square = zt::preview::isSquareNup(n), pair = zt::preview::isPairNup(n);
+  const bool portrait = zt::preview::isPortrait(o), landscape = zt::preview::isLandscape(o);
   if ((portrait && (!b->bNup || square)) || (landscape && b->bNup && pair)) {
     switch (b->i2in1) {
       case 1: return named(path, code, "Combination_H_2in1", 0x67);

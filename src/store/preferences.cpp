@@ -41,9 +41,9 @@ std::string adminFile(const cf::String* ticketKey, const cf::String* queueName) 
   return p ? sys::resolve(p->utf8()) : std::string();
 }
 
-// A file's root dictionary with mutable containers; empty when missing, unreadable or not a
-// dictionary.
-cf::Ref<cf::MutableDictionary> readDictionary(const std::string& path) {
+// A preference file's root dictionary with mutable containers; an empty one when the file is
+// missing, unreadable or not a dictionary.
+cf::Ref<cf::MutableDictionary> readOrEmpty(const std::string& path) {
   cf::Ref<cf::MutableDictionary> d = path.empty() ? nullptr : MyPListCreateDictionaryMutableFromPath(path);
   return d ? d : cf::MutableDictionary::create();
 }
@@ -97,13 +97,13 @@ bool WriteZTDictionaryToPlistFile(ZTDictionaryRef store, const cf::String* path)
 }
 
 cf::Ref<cf::MutableDictionary> CreateUserPListDictionary(const cf::String* ticketKey, const cf::String* queueName) {
-  return readDictionary(userFile(ticketKey, queueName));
+  return readOrEmpty(userFile(ticketKey, queueName));
 }
 cf::Ref<cf::MutableDictionary> CreateUserPListDictionaryArgument(ZTSession* session) {
   return CreateUserPListDictionary(ticketKeyOf(session), queueNameOf(session));
 }
 cf::Ref<cf::MutableDictionary> CreateAdminPListDictionary(const cf::String* ticketKey, const cf::String* queueName) {
-  return readDictionary(adminFile(ticketKey, queueName));
+  return readOrEmpty(adminFile(ticketKey, queueName));
 }
 cf::Ref<cf::MutableDictionary> CreateAdminPListDictionaryArgument(ZTSession* session) {
   return CreateAdminPListDictionary(ticketKeyOf(session), queueNameOf(session));

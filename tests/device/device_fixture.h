@@ -15,7 +15,8 @@ class DeviceTest : public FrameTest {
   static cf::Ref<cf::Object> num(int64_t v) { return cf::Number::create(v); }
 
   // Points every queue at the URI and sets the "Timeout" sub-entries given, then opens the queue.
-  // Unless "SNMP" is given, a query waits 300 ms per attempt with the shipped retry count.
+  // Unless "SNMP" is given, a query waits 150 ms per attempt with the shipped retry count (a late
+  // answer still counts while the retries run).
   void openAt(const std::string& uri, const char* queue = "Orbita_71K_3", cf::Dictionary::Map timeouts = {}) {
     root_.editPlist(host::kQueuesPath, [&](cf::MutableDictionary& root) {
       for (const auto& q : root.getAs<cf::MutableArray>("Queues")->items())
@@ -23,7 +24,7 @@ class DeviceTest : public FrameTest {
     });
     root_.editPlist(kCustomize, [&](cf::MutableDictionary& root) {
       auto* timeout = root.getAs<cf::MutableDictionary>("Timeout");
-      if (!timeouts.count("SNMP")) timeout->getAs<cf::MutableDictionary>("SNMP")->set("MilliSecond", num(300));
+      if (!timeouts.count("SNMP")) timeout->getAs<cf::MutableDictionary>("SNMP")->set("MilliSecond", num(150));
       for (auto& [key, value] : timeouts) timeout->set(key, value);
     });
     open(queue);

@@ -249,6 +249,9 @@ TEST_F(DeviceDialogs, UnreachablePrinterAndUnknownAddress) {
     enabledAfter = dev_->oDevwOptionInfoButton->isEnabled();
   });
   EXPECT_EQ(message(), "The printer's information could not be acquired.");
+  // The driver's own "Hint" icon.
+  ASSERT_TRUE(dev_->oDevwMsgAreaIcon->image());
+  EXPECT_GT(dev_->oDevwMsgAreaIcon->image()->width(), 0);
   EXPECT_FALSE(enabledAfter);
   EXPECT_FALSE(saved());
   dev_->terminate();

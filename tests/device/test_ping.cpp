@@ -4,6 +4,8 @@
 
 #include <chrono>
 #include <cstring>
+#include <future>
+#include <thread>
 
 #include "device_fixture.h"
 
@@ -55,6 +57,17 @@ TEST_F(WakeAndPingTest, NoAddressOrCancelEndsTheAttempts) {
   EXPECT_EQ(PDECoreSendMPAndPing(session(), &cancel), 0);
   EXPECT_LT(std::chrono::steady_clock::now() - t0, std::chrono::seconds(3));
   EXPECT_EQ(PDECoreSendMPAndPing(nullptr, nullptr), 0);
+}
+
+TEST_F(WakeAndPingTest, CancelEndsTheWaitOfAnAttempt) {
+  // Each attempt would wait a minute: only the cancel request can end it within the test.
+  openAt("lpd://localhost/q", "Orbita_71K_3", {{"WakeOnLan", dict({{"MilliSecond", num(60000)}, {"Count", num(3)}})}});
+  MibCancelFlag cancel{0};
+  auto pinging = std::async(std::launch::async, [&] { return PDECoreSendMPAndPing(session(), &cancel); });
+  std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  MibCancelRequest(cancel);
+  ASSERT_EQ(pinging.wait_for(std::chrono::seconds(20)), std::future_status::ready);
+  EXPECT_EQ(pinging.get(), 0);
 }
 
 }  // namespace

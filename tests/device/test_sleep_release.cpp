@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <fstream>
+#include <future>
 #include <vector>
 
 #include "device_fixture.h"
@@ -125,6 +127,26 @@ TEST_F(SleepReleaseTest, OnlySleep2ModelsAndCancel) {
   openWithEntry(kAsleepOID, integer(5));
   MibCancelFlag cancel{1};
   EXPECT_EQ(PDECoreSleepReleaseByMIB(session(), dialog_.get(), &cancel), -30870);
+}
+
+TEST_F(SleepReleaseTest, CancelEndsThePauseBetweenPolls) {
+  // The printer keeps sleeping and the pause is a minute: only the cancel request can end it.
+  setMibEntry("SleepMode", dict({{"Enable", cf::Ref<cf::Object>(cf::Boolean::get(true))},
+                                 {"OID", cf::Array::create({cf::str(kAsleepOID)})},
+                                 {"item", cf::Array::create({integer(5)})}}));
+  openAt("lpd://" + agent_.address() + "/q", "Orbita_74K_3",
+         {{"Sleep2", dict({{"MilliSecond", num(60000)}, {"Count", num(3)}})}});
+  MibCancelFlag cancel{0};
+  auto release = std::async(std::launch::async, [&] { return PDECoreSleepReleaseByMIB(session(), dialog_.get(), &cancel); });
+  // Cancelled once the first poll found it asleep.
+  ASSERT_TRUE(ui::Application::shared().runLoop().runUntil([&] { return !texts_.empty(); },
+                                                           ui::RunLoopMode::ModalPanel, 10));
+  MibCancelRequest(cancel);
+  ASSERT_EQ(release.wait_for(std::chrono::seconds(20)), std::future_status::ready);
+  EXPECT_EQ(release.get(), -30870);
+  EXPECT_EQ(reads(), 0);  // the status OID was never asked
+  // The wake-up text is taken back.
+  EXPECT_EQ(delivered(), (std::vector<std::string>{core("WaitMessageWakeUp"), core("WaitMessage")}));
 }
 
 }  // namespace

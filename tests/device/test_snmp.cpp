@@ -165,8 +165,12 @@ TEST_F(SnmpTest, QueriesRetryAsConfigured) {
     openAt("lpd://" + peer.address() + "/q", 200, c.retries);
     char buffer[kMibValueBufferSize] = {};
     EXPECT_EQ(PDECoreGetMibValue(session(), kMibValueString, kModelOID, buffer, nullptr), c.status);
-    if (c.status == kMibNoErr) EXPECT_STREQ(buffer, "Orbita 71K-3");
-    if (c.datagrams >= 0) EXPECT_EQ(peer.datagrams(), c.datagrams);
+    if (c.status == kMibNoErr) {
+      EXPECT_STREQ(buffer, "Orbita 71K-3");
+    }
+    if (c.datagrams >= 0) {
+      EXPECT_EQ(peer.datagrams(), c.datagrams);
+    }
   }
   EXPECT_EQ(gSnmpRetries.load(), 0);  // the last case's
 }

@@ -122,12 +122,13 @@ class WolDialog : public zttest::DeviceTest {
 TEST_F(WolDialog, OpensWithTheStoredSettingsAndEnablesTheAddressOnlyWhileSwitchedOn) {
   makeDialog();
   writeAdmin({{"WoLEnable", cf::str("true")}, {"DestMacAddr", cf::str("00:1b:63:a4:0c:ff")}});
-  bool on = false, macEnabled = false, macEnabledOff = true;
+  bool on = false, macEnabled = false, macEnabledOff = true, hintIcon = false;
   std::string mac, hint;
   runDialog([&] {
     on = dlg_->oWoLEnable->state() != 0;
     mac = text(dlg_->oWoLDestMacAddr);
     hint = text(dlg_->oWoLMessageText);
+    hintIcon = dlg_->oWoLMessageIcon->image() != nullptr;  // the driver's own "Hint" icon
     macEnabled = dlg_->oWoLDestMacAddr->isEnabled();
     dlg_->oWoLEnable->setState(0);
     dlg_->actEvent(dlg_->oWoLEnable);
@@ -136,6 +137,7 @@ TEST_F(WolDialog, OpensWithTheStoredSettingsAndEnablesTheAddressOnlyWhileSwitche
   EXPECT_TRUE(on);
   EXPECT_EQ(mac, "00:1b:63:a4:0c:ff");
   EXPECT_EQ(hint, core("MacAddressHintMessage"));
+  EXPECT_TRUE(hintIcon);
   EXPECT_TRUE(macEnabled);
   EXPECT_FALSE(macEnabledOff);
   // Cancel saved nothing.

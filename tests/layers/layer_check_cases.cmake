@@ -36,6 +36,23 @@ check_case(top         devdlg/wol_dialog.cpp  panel/com_win.h       fail)
 check_case(peer        preview/paper_view.cpp constraints/cst_table.h fail)
 check_case(peer_diag   diag/debug.cpp         text/text_info.h      fail)
 
+# link_case NAME FROM TO EXPECT: a module of src/FROM linking one of src/TO.
+function(link_case name from to expect)
+  set(build ${WORK}/links_${name})
+  file(REMOVE_RECURSE ${build})
+  execute_process(COMMAND ${CMAKE_COMMAND} -S ${CMAKE_CURRENT_LIST_DIR}/link_fixture -B ${build}
+    -DZT_ROOT=${ZT_ROOT} -DLOW=${from} -DHIGH=${to} RESULT_VARIABLE result OUTPUT_QUIET ERROR_VARIABLE text)
+  if(expect STREQUAL "pass" AND NOT result EQUAL 0)
+    message(FATAL_ERROR "link ${name}: ${from} -> ${to} should configure:\n${text}")
+  elseif(expect STREQUAL "fail" AND (result EQUAL 0 OR NOT text MATCHES "src/${to}"))
+    message(FATAL_ERROR "link ${name}: ${from} -> ${to} should fail naming src/${to}:\n${text}")
+  endif()
+endfunction()
+
+link_case(down  panel store pass)
+link_case(up    store core  fail)
+link_case(peer  preview constraints fail)
+
 run_check(${ZT_ROOT}/src result text)
 if(NOT result EQUAL 0)
   message(FATAL_ERROR "src/ breaks the layer order:\n${text}")

@@ -444,7 +444,7 @@ TEST_F(IconTest, IconPathFollowsTheArgumentsGiven) {
     const char* what;
     const char *name, *prefix, *infix, *file;
   } cases[] = {
-      {"name alone", "Hint", nullptr, nullptr, "Hint.icns"},
+      {"name alone", "Notice", nullptr, nullptr, "Notice.icns"},
       {"prefix and name", "Warning", "pv/", nullptr, "pv/Warning.icns"},
       {"prefix alone, nothing appended", nullptr, "Extra.icns", nullptr, "Extra.icns"},
       {"prefix, infix and name", "Tail", "Pre_", "Mid_", "Pre_Mid_Tail.icns"},

@@ -1,6 +1,7 @@
 // make_pictures PICTDIR [ICONDIR]: draws the layer pictures of the sheet preview into PICTDIR
 // (the driver's picture folder; the pictures land in PICTDIR/pv_tif/...) and the setting icons
-// into ICONDIR/pv/... (default: the Icons folder beside PICTDIR). Every layer shares one square canvas,
+// into ICONDIR/pv/..., the message icons "Hint" and "Warning" into ICONDIR (default: the Icons
+// folder beside PICTDIR). Every layer shares one square canvas,
 // since the preview stretches each layer over the whole view: the background, an upright ("V")
 // or turned ("H") sheet, the printed pages on it, and the finishing marks around its edges.
 // The device dialog's printer picture layers and the version logo go to PICTDIR/dv.
@@ -748,8 +749,59 @@ std::vector<IconSpec> iconSpecs() {
   return v;
 }
 
+// The message icons of hints and of the device dialogs, ICONDIR/Hint.icns and ICONDIR/Warning.icns:
+// a blue disc with an "i", an amber triangle with a "!".
+cf::Ref<gfx::Image> drawHint() {
+  auto ctx = gfx::BitmapContext::create(kIcon, kIcon);
+  cairo_t* cr = ctx->cairo();
+  cairo_arc(cr, kIcon / 2.0, kIcon / 2.0, kIcon / 2.0 - 3, 0, 2 * M_PI);
+  setColor(cr, kAccent);
+  cairo_fill_preserve(cr);
+  cairo_set_line_width(cr, 2);
+  setColor(cr, {0.08, 0.3, 0.65, 1});
+  cairo_stroke(cr);
+  cairo_arc(cr, kIcon / 2.0, 14, 3.2, 0, 2 * M_PI);
+  setColor(cr, Color::white());
+  cairo_fill(cr);
+  ctx->fill({kIcon / 2.0 - 3, 20, 6, 17}, Color::white());
+  return ctx->makeImage();
+}
+
+cf::Ref<gfx::Image> drawWarning() {
+  auto ctx = gfx::BitmapContext::create(kIcon, kIcon);
+  cairo_t* cr = ctx->cairo();
+  cairo_move_to(cr, kIcon / 2.0, 4);
+  cairo_line_to(cr, kIcon - 3, kIcon - 5);
+  cairo_line_to(cr, 3, kIcon - 5);
+  cairo_close_path(cr);
+  setColor(cr, {0.98, 0.75, 0.1, 1});
+  cairo_fill_preserve(cr);
+  cairo_set_line_join(cr, CAIRO_LINE_JOIN_ROUND);
+  cairo_set_line_width(cr, 2);
+  setColor(cr, {0.6, 0.4, 0.0, 1});
+  cairo_stroke(cr);
+  const Color ink{0.15, 0.12, 0.05, 1};
+  ctx->fill({kIcon / 2.0 - 2.5, 16, 5, 15}, ink);
+  cairo_arc(cr, kIcon / 2.0, 36.5, 3, 0, 2 * M_PI);
+  setColor(cr, ink);
+  cairo_fill(cr);
+  return ctx->makeImage();
+}
+
 int makeIcons(const std::string& iconDir) {
   int count = 0;
+  const struct {
+    const char* name;
+    cf::Ref<gfx::Image> (*draw)();
+  } messages[] = {{"Hint", drawHint}, {"Warning", drawWarning}};
+  for (const auto& m : messages) {
+    cf::Ref<gfx::Image> image = m.draw();
+    if (!image || !writeICNS(*image, iconDir + "/" + m.name + ".icns")) {
+      std::fprintf(stderr, "make_pictures: cannot write icon %s\n", m.name);
+      std::exit(1);
+    }
+    ++count;
+  }
   for (const IconSpec& s : iconSpecs()) {
     cf::Ref<gfx::Image> image = drawIcon(s);
     if (!image || !writeICNS(*image, iconDir + "/pv/" + s.path + ".icns")) {
@@ -940,6 +992,6 @@ int main(int argc, char** argv) {
   makeDevicePictures(argv[1]);
   std::printf("make_pictures: %d device pictures in %s/dv\n", deviceWritten, argv[1]);
   const std::string icons = argc == 3 ? argv[2] : std::string(argv[1]) + "/../Icons";
-  std::printf("make_pictures: %d setting icons in %s/pv\n", makeIcons(icons), icons.c_str());
+  std::printf("make_pictures: %d icons in %s and %s/pv\n", makeIcons(icons), icons.c_str(), icons.c_str());
   return 0;
 }

@@ -26,6 +26,7 @@ int snmpCommand(const Args& args);
 int devicePictureCommand(const Args& args);
 int deviceInfoCommand(const Args& args);
 int dialogCommand(const Args& args);
+int printCommand(const Args& args);
 
 // Finds "--name VALUE" in the arguments, removing both; empty when absent.
 std::string takeOption(Args& args, const std::string& name);

@@ -1,6 +1,6 @@
-// ztpde dialog [--root DIR] [--queue NAME] [--bundle DIR] [--script ACTIONS] OUT.png: the
-// simulated host print dialog driving a dialog-extension bundle (default: the sample bundle of
-// this build) on a queue: the panel is shown, the scripted input applied, one polling interval
+// ztpde dialog [--root DIR] [--server HOST[:PORT]] [--queue NAME] [--bundle DIR] [--script ACTIONS]
+// OUT.png: the simulated host print dialog driving a dialog-extension bundle (default: the sample
+// bundle of this build) on a queue of the sample tree or of a CUPS server: the panel is shown, the scripted input applied, one polling interval
 // run, the panel hidden and saved; then the summary, the print check and the ticket keys the
 // panel wrote are printed, and the dialog's window is drawn to PNG.
 #include <cstdio>
@@ -65,11 +65,17 @@ std::map<std::string, std::string> snapshot(const pc::PrintSettings& settings) {
 
 int dialogCommand(const Args& argsIn) {
   Args args = argsIn;
-  const char* usage = "usage: ztpde dialog [--root DIR] [--queue NAME] [--bundle DIR] [--script ACTIONS] OUT.png\n";
+  const char* usage =
+      "usage: ztpde dialog [--root DIR] [--server HOST[:PORT]] [--queue NAME] [--bundle DIR] [--script ACTIONS] OUT.png\n";
   std::string bundlePath = takeOption(args, "--bundle");
   std::string script = takeOption(args, "--script");
   std::string error;
   if (!applyRootOption(args, error)) {
+    std::fprintf(stderr, "ztpde: %s\n", error.c_str());
+    return 1;
+  }
+  std::shared_ptr<host::CupsServer> server;
+  if (!takeServerOption(args, server, error)) {
     std::fprintf(stderr, "ztpde: %s\n", error.c_str());
     return 1;
   }
@@ -85,8 +91,8 @@ int dialogCommand(const Args& argsIn) {
   }
 
   ui::Application::shared().reset();
-  std::unique_ptr<host::Dialog> dialog = host::Dialog::open(queue, error);
-  if (!dialog) {
+  std::unique_ptr<host::Dialog> dialog = openDialog(server, queue, error);
+  if (!dialog || (server && !checkSupportedModel(*dialog, error))) {
     std::fprintf(stderr, "ztpde: %s\n", error.c_str());
     return 1;
   }

@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <filesystem>
 
+#include "printcore/cups_ppd.h"
 #include "sys/system.h"
 
 namespace ztpde {
@@ -56,9 +57,54 @@ bool applyRootOption(Args& args, std::string& error) {
   return true;
 }
 
+bool takeServerOption(Args& args, std::shared_ptr<host::CupsServer>& server, std::string& error, bool required) {
+  server = nullptr;
+  std::string name = takeOption(args, "--server");
+  if (name.empty()) {
+    const char* env = std::getenv("CUPS_SERVER");
+    if ((!env || !*env) && !required) return true;
+  }
+  server = host::CupsServer::connect(name, error);
+  return server != nullptr;
+}
+
+std::unique_ptr<host::Dialog> openDialog(const std::shared_ptr<host::CupsServer>& server, const std::string& queue,
+                                         std::string& error) {
+  if (!server) return host::Dialog::open(queue, error);
+  return server->openDialog(server, queue, error);
+}
+
+bool checkSupportedModel(const host::Dialog& dialog, std::string& error) {
+  ppd_file_t* ppd = dialog.ppd();
+  if (ppd && MyPPDModelIsSupported(ppd->manufacturer, ppd->modelname, nullptr)) return true;
+  auto text = [](const char* s) { return std::string(s ? s : ""); };
+  error = "the print queue \"" + dialog.queue().name + "\" is a \"" + text(ppd ? ppd->manufacturer : nullptr) + "\" \"" +
+          text(ppd ? ppd->modelname : nullptr) + "\" printer, which is not a supported model";
+  return false;
+}
+
+std::string sampleBundlePath() {
+  std::error_code ec;
+  // build/<dir>/bin/ztpde -> build/<dir>/bundles
+  fs::path exe = fs::read_symlink("/proc/self/exe", ec);
+  if (!ec) {
+    fs::path b = exe.parent_path().parent_path() / "bundles/Orbita.plugin";
+    if (fs::is_directory(b, ec)) return b.string();
+  }
+#ifdef ZT_ORBITA_BUNDLE
+  if (fs::is_directory(ZT_ORBITA_BUNDLE, ec)) return ZT_ORBITA_BUNDLE;
+#endif
+  return {};
+}
+
 std::unique_ptr<HostPanel> openHostPanel(const std::string& queue, std::string& error, const char* pluginName) {
+  return openHostPanel(nullptr, queue, error, pluginName);
+}
+
+std::unique_ptr<HostPanel> openHostPanel(const std::shared_ptr<host::CupsServer>& server, const std::string& queue,
+                                         std::string& error, const char* pluginName) {
   auto panel = std::make_unique<HostPanel>();
-  panel->dialog = host::Dialog::open(queue, error);
+  panel->dialog = openDialog(server, queue, error);
   if (!panel->dialog) return nullptr;
   panel->context.ZTSession.object = panel->dialog->callback();
   panel->context.ZTSession.Context = &panel->context.coreContext;
@@ -68,7 +114,9 @@ std::unique_ptr<HostPanel> openHostPanel(const std::string& queue, std::string& 
 
 std::unique_ptr<HostPanel> openHostPanel(Args& args, std::string& error, const char* pluginName) {
   if (!applyRootOption(args, error)) return nullptr;
-  return openHostPanel(takeOption(args, "--queue"), error, pluginName);
+  std::shared_ptr<host::CupsServer> server;
+  if (!takeServerOption(args, server, error)) return nullptr;
+  return openHostPanel(server, takeOption(args, "--queue"), error, pluginName);
 }
 
 }  // namespace ztpde

@@ -40,7 +40,7 @@ const Entry kCommands[] = {
     {"ui-demo", uiCommand, "ui-demo OUT.png [--script ACTIONS] [--bundle DIR]"},
     {"ticket", ticketCommand, "ticket dump [--root DIR] [--queue NAME] [--settings FILE]"},
     {"text", textCommand, "text check TYPE TEXT [--budget N]"},
-    {"model-check", modelCheckCommand, "model-check [--root DIR] [--queue NAME | --all]"},
+    {"model-check", modelCheckCommand, "model-check [--root DIR] [--server HOST[:PORT]] [--queue NAME | --all]"},
     {"secret", secretCommand, "secret encode|decode [--root DIR] [--queue NAME] KEY VALUE"},
     {"ppd", ppdCommand, "ppd options --ppd FILE | [--root DIR] [--queue NAME]"},
     {"pages", pagesCommand, "pages TEXT [--type chapter|pagenum|pagenum2] [--max N] [--bundle DIR]"},
@@ -51,7 +51,8 @@ const Entry kCommands[] = {
     {"snmp", snmpCommand, "snmp get [--root DIR] [--queue NAME] [--community C] OID"},
     {"device-picture", devicePictureCommand, "device-picture [--root DIR] [--queue NAME] [--option KEY=VALUE]... [--ticket KEY=VALUE]... [--disabled] OUT.png"},
     {"device-info", deviceInfoCommand, "device-info [--root DIR] [--queue NAME] [--bundle DIR] [--acquire]"},
-    {"dialog", dialogCommand, "dialog [--root DIR] [--queue NAME] [--bundle DIR] [--script ACTIONS] OUT.png"},
+    {"dialog", dialogCommand, "dialog [--root DIR] [--server HOST[:PORT]] [--queue NAME] [--bundle DIR] [--script ACTIONS] OUT.png"},
+    {"print", printCommand, "print [--root DIR] [--server HOST[:PORT]] [--queue NAME] [--bundle DIR] [--script ACTIONS] [--copies N] [--pages FIRST-LAST] FILE..."},
 };
 
 int usage() {

@@ -1,5 +1,6 @@
-// ztpde model-check [--root DIR] [--queue NAME | --all]: what the core context learns of a print
-// queue (of every configured queue unless one is named): whether its model is supported and
+// ztpde model-check [--root DIR] [--server HOST[:PORT]] [--queue NAME | --all]: what the core
+// context learns of a print queue (of every configured queue, or every queue of the server,
+// unless one is named): whether its model is supported and
 // served, its ticket key, the queue name, the encryption fields and the initial view state.
 #include <cstdio>
 
@@ -22,10 +23,13 @@ int checkOne(HostPanel& panel) {
   int32_t row = -1;
   bool supported = MyPPDModelIsSupported(ppd->manufacturer, ppd->modelname, &row);
   std::printf("queue: %s\n", panel.dialog->queue().name.c_str());
-  std::printf("  PPD: %s\n", sys::resolve(panel.dialog->queue().ppd).c_str());
+  const host::Queue& q = panel.dialog->queue();
+  std::printf("  PPD: %s\n", (q.ppdFile.empty() ? sys::resolve(q.ppd) : q.ppdFile).c_str());
   std::printf("  manufacturer: %s\n", ppd->manufacturer ? ppd->manufacturer : "(none)");
   std::printf("  model: %s\n", ppd->modelname ? ppd->modelname : "(none)");
   std::printf("  supported: %s\n", supported ? "yes" : "no");
+  std::string refusal;
+  if (!checkSupportedModel(*panel.dialog, refusal)) std::printf("  refused: %s\n", refusal.c_str());
   std::printf("  enabled for %s: %s\n", orNone(PDECoreGetPluginNameArgument(s)),
               supported && PDECoreCheckPPDModel(panel.core(), s) ? "yes" : "no");
   std::printf("  ticket key: %s\n", orNone(PDECoreGetPPDProductNameArgument(s)));
@@ -55,9 +59,14 @@ int modelCheckCommand(const Args& in) {
     std::fprintf(stderr, "ztpde model-check: %s\n", error.c_str());
     return 1;
   }
+  std::shared_ptr<host::CupsServer> server;
+  if (!takeServerOption(args, server, error)) {
+    std::fprintf(stderr, "ztpde model-check: %s\n", error.c_str());
+    return 1;
+  }
   std::string queue = takeOption(args, "--queue");
   if (!args.empty() || (all && !queue.empty())) {
-    std::fprintf(stderr, "usage: ztpde model-check [--root DIR] [--queue NAME | --all]\n");
+    std::fprintf(stderr, "usage: ztpde model-check [--root DIR] [--server HOST[:PORT]] [--queue NAME | --all]\n");
     return 2;
   }
   // Without a queue named, every configured queue is checked ("--all" says the same).
@@ -66,7 +75,7 @@ int modelCheckCommand(const Args& in) {
     names.push_back(queue);
   } else {
     std::vector<host::Queue> queues;
-    if (!host::readQueues(queues, error)) {
+    if (server ? !server->listQueues(queues, error) : !host::readQueues(queues, error)) {
       std::fprintf(stderr, "ztpde model-check: %s\n", error.c_str());
       return 1;
     }
@@ -74,7 +83,7 @@ int modelCheckCommand(const Args& in) {
     if (names.empty()) names.emplace_back();  // opening the default queue says what is missing
   }
   for (const auto& name : names) {
-    auto panel = openHostPanel(name, error);
+    auto panel = openHostPanel(server, name, error);
     if (!panel) {
       std::fprintf(stderr, "ztpde model-check: %s\n", error.c_str());
       return 1;
