@@ -187,7 +187,12 @@ std::shared_ptr<CupsServer> CupsServer::connect(std::string_view server, std::st
   http_t* http = httpConnect2(hostName.c_str(), port, nullptr, AF_UNSPEC, cupsEncryption(), 1, 10000, nullptr);
   std::string address = hostName[0] == '/' ? hostName : hostName + ":" + std::to_string(port);
   if (!http) {
-    error = "cannot reach the CUPS server " + address + ": " + lastMessage();
+    // libcups keeps no message for a failed connection: tell a name that does not resolve from
+    // a server that does not answer.
+    http_addrlist_t* addrs = httpAddrGetList(hostName.c_str(), AF_UNSPEC, std::to_string(port).c_str());
+    error = "cannot reach the CUPS server " + address + ": " +
+            (addrs ? "nothing answers there" : "no such host");
+    httpAddrFreeList(addrs);
     return nullptr;
   }
   std::shared_ptr<CupsServer> s(new CupsServer);
@@ -293,9 +298,10 @@ bool CupsServer::fetchPPD(Queue& queue, std::string& error) {
       error = "cannot fetch the PPD of the print queue \"" + queue.name + "\" from " + address_ + ": " + lastMessage();
     return false;
   }
-  // The copy carries the server's time, which the next fetch compares against.
+  // The copy carries the server's time, which the next fetch compares against. For a server on
+  // this machine libcups may answer with a link to the server's own file, which must stay as it is.
   struct timespec times[2] = {{modtime, 0}, {modtime, 0}};
-  ::utimensat(AT_FDCWD, tmp.c_str(), times, 0);
+  ::utimensat(AT_FDCWD, tmp.c_str(), times, AT_SYMLINK_NOFOLLOW);
   if (::rename(tmp.c_str(), cached.c_str()) != 0) {
     error = "cannot store the PPD in " + cached.string() + ": " + std::strerror(errno);
     ::unlink(tmp.c_str());

@@ -112,13 +112,13 @@ void Application::windowOrdered(Window* w, bool in) {
       windows_.insert(windows_.begin(), cf::Ref<Window>(w));
     std::stable_sort(windows_.begin(), windows_.end(),
                      [](const cf::Ref<Window>& a, const cf::Ref<Window>& b) { return a->level() > b->level(); });
-    if (backend_) backend_->windowDidOrderIn(w);
+    if (Backend* b = backend_.load()) b->windowDidOrderIn(w);
     return;
   }
   auto keep = detail::hold(w);
   std::erase_if(windows_, [&](auto& r) { return r.get() == w; });
   if (key_ == w || main_ == w) pickNewKeyWindow(w);
-  if (backend_) backend_->windowDidOrderOut(w);
+  if (Backend* b = backend_.load()) b->windowDidOrderOut(w);
 }
 
 void Application::windowClosing(Window* w) { windowOrdered(w, false); }

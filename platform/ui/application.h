@@ -44,14 +44,21 @@ class ApplicationDelegate {
 
 struct ModalSession;
 
+class PopUpButton;
+
 // A drawing and event backend (the headless one needs none): told when a window appears,
-// changes or goes away; delivers the user's events with Application::sendEvent.
+// changes or goes away; delivers the user's events with Application::sendEvent. One that has
+// its own event queue also installs itself as the run loop's event source.
 class Backend {
  public:
   virtual ~Backend() = default;
   virtual void windowDidOrderIn(Window*) {}
   virtual void windowDidOrderOut(Window*) {}
   virtual void windowNeedsDisplay(Window*) {}
+  // The user asked to see the pop-up's menu; a choice goes through chooseItemAtIndex.
+  virtual void popUpMenu(PopUpButton*) {}
+  // The general pasteboard's text changed (the system clipboard follows it).
+  virtual void pasteboardDidChange(const std::string&) {}
 };
 
 class Application : public Responder {
@@ -137,8 +144,8 @@ class Application : public Responder {
   void recordFailure(std::string what);
   void clearFailures();
 
-  Backend* backend() const { return backend_; }
-  void setBackend(Backend* b) { backend_ = b; }
+  Backend* backend() const { return backend_.load(); }
+  void setBackend(Backend* b) { backend_.store(b); }
 
   // Closes every window, drops timers, requests, the script and failures, and makes the
   // application active (between tests). Waits for workers first.
@@ -170,7 +177,7 @@ class Application : public Responder {
   mutable std::mutex failuresMu_;
   std::vector<std::string> failures_;
   std::unique_ptr<ScriptedInput> script_;
-  Backend* backend_ = nullptr;
+  std::atomic<Backend*> backend_{nullptr};
   int64_t nextWindowNumber_ = 1;
   int64_t orderStamp_ = 0;
 };

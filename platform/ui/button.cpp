@@ -130,4 +130,12 @@ bool Button::performClick() {
 
 void Button::mouseDown(const Event&) { performClick(); }
 
+void Button::keyDown(const Event& e) {
+  if (e.characters == u" ") {
+    performClick();
+    return;
+  }
+  Control::keyDown(e);
+}
+
 }  // namespace ui

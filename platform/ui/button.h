@@ -104,6 +104,9 @@ class Button : public Control {
   // sent. Answers whether the click happened.
   virtual bool performClick();
   void mouseDown(const Event& e) override;
+  // With the keyboard focus, Space clicks.
+  void keyDown(const Event& e) override;
+  bool canBecomeKeyView() const override { return isEnabled() && !isHiddenOrHasHiddenAncestor(); }
 
  protected:
   cf::Ref<Cell> makeCell() const override;

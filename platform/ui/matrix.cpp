@@ -1,6 +1,8 @@
 #include "ui/matrix.h"
 #include "ui/keep_alive.h"
 
+#include <algorithm>
+
 #include "ui/render.h"
 
 namespace ui {
@@ -142,6 +144,26 @@ void Matrix::mouseDown(const Event& e) {
         clickCellAtRowColumn(r, c);
         return;
       }
+}
+
+void Matrix::keyDown(const Event& e) {
+  if (e.characters.size() != 1) return Control::keyDown(e);
+  char16_t k = e.characters[0];
+  int64_t r = std::max<int64_t>(selRow_, 0), c = std::max<int64_t>(selCol_, 0);
+  if (k == keys::Space) {
+    clickCellAtRowColumn(r, c);
+    return;
+  }
+  int64_t dr = k == keys::DownArrow ? 1 : k == keys::UpArrow ? -1 : 0;
+  int64_t dc = k == keys::RightArrow ? 1 : k == keys::LeftArrow ? -1 : 0;
+  if (!dr && !dc) return Control::keyDown(e);
+  for (r += dr, c += dc; r >= 0 && c >= 0 && r < rows_ && c < cols_; r += dr, c += dc) {
+    Cell* cell = cellAtRowColumn(r, c);
+    if (cell && cell->isEnabled()) {
+      clickCellAtRowColumn(r, c);
+      return;
+    }
+  }
 }
 
 void Matrix::draw(Painter& p) const {

@@ -62,6 +62,10 @@ class Matrix : public Control {
   // sends the cell's action, else the matrix's.
   bool clickCellAtRowColumn(int64_t row, int64_t column);
   void mouseDown(const Event& e) override;
+  // With the keyboard focus, the arrows click the next enabled cell their way, Space the
+  // selected one.
+  void keyDown(const Event& e) override;
+  bool canBecomeKeyView() const override { return isEnabled() && !isHiddenOrHasHiddenAncestor(); }
 
   void draw(Painter& p) const override;
 

@@ -192,6 +192,38 @@ Rect OutlineView::contentFrameOfCell(int64_t column, int64_t row) const {
   return {f.x + in, f.y, std::max(0.0, f.width - in), f.height};
 }
 
+void OutlineView::mouseDown(const Event& e) {
+  Point p = convertPointFromWindow(e.location);
+  int64_t row = rowAtPoint(p);
+  TableColumn* oc = outlineTableColumn();
+  cf::Object* item = row >= 0 ? itemAtRow(row) : nullptr;
+  if (item && oc && isEnabled() && columnAtPoint(p) == columnWithIdentifier(oc->identifier()) && isExpandable(item)) {
+    // The triangle's box, as drawn.
+    Rect f = frameOfCellAtColumnRow(columnWithIdentifier(oc->identifier()), row);
+    double x = f.x + levelForRow(row) * indent_;
+    if (p.x >= x && p.x < x + 12) {
+      cf::Ref<cf::Object> keep(item);
+      isItemExpanded(item) ? collapseItem(item) : expandItem(item);
+      return;
+    }
+  }
+  TableView::mouseDown(e);
+}
+
+void OutlineView::keyDown(const Event& e) {
+  if (e.characters.size() == 1 && isEnabled() &&
+      (e.characters[0] == keys::RightArrow || e.characters[0] == keys::LeftArrow)) {
+    int64_t row = selectedRow();
+    cf::Object* item = row >= 0 ? itemAtRow(row) : nullptr;
+    if (item && isExpandable(item)) {
+      cf::Ref<cf::Object> keep(item);
+      e.characters[0] == keys::RightArrow ? expandItem(item) : collapseItem(item);
+    }
+    return;
+  }
+  TableView::keyDown(e);
+}
+
 void OutlineView::draw(Painter& p) const {
   TableView::draw(p);
   // Disclosure triangles in the outline column.

@@ -74,6 +74,10 @@ class OutlineView : public TableView {
 
   cf::Ref<cf::Object> objectValueAt(int64_t column, int64_t row) override;
   void draw(Painter& p) const override;
+  // A click on a disclosure triangle expands or collapses its item; elsewhere it selects.
+  void mouseDown(const Event& e) override;
+  // Right expands the selected item, Left collapses it; the other keys as in a table.
+  void keyDown(const Event& e) override;
 
  protected:
   int64_t loadRowCount() override;

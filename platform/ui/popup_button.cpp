@@ -207,6 +207,30 @@ bool PopUpButton::chooseItemAtIndex(int64_t index) {
   return true;
 }
 
+void PopUpButton::mouseDown(const Event&) {
+  if (!isEnabled() || isHiddenOrHasHiddenAncestor()) return;
+  if (Backend* b = Application::shared().backend()) b->popUpMenu(this);
+}
+
+void PopUpButton::keyDown(const Event& e) {
+  if (e.characters.size() != 1 || !isEnabled()) return Control::keyDown(e);
+  char16_t k = e.characters[0];
+  if (k == keys::Space) {
+    if (Backend* b = Application::shared().backend()) b->popUpMenu(this);
+    return;
+  }
+  if (k != keys::UpArrow && k != keys::DownArrow) return Control::keyDown(e);
+  menu_->update(target());
+  int64_t d = k == keys::DownArrow ? 1 : -1;
+  for (int64_t i = selected_ + d; i >= 0 && i < numberOfItems(); i += d) {
+    MenuItem* m = itemAtIndex(i);
+    if (m && !m->isSeparatorItem() && !m->isHidden() && m->isEnabled()) {
+      chooseItemAtIndex(i);
+      return;
+    }
+  }
+}
+
 void PopUpButton::draw(Painter& p) const {
   bool grey = p.greyed();
   if (!isEnabled()) p.setGreyed(true);

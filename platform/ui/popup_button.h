@@ -153,6 +153,11 @@ class PopUpButton : public Button {
   // then the pop-up's. Answers whether the choice happened.
   bool chooseItemAtIndex(int64_t index);
   bool performClick() override { return false; }
+  // A click opens the menu where a windowing backend shows one (headless: nothing).
+  void mouseDown(const Event& e) override;
+  // With the keyboard focus, Space opens the menu; the up and down arrows choose the nearest
+  // choosable item that way.
+  void keyDown(const Event& e) override;
 
   void draw(Painter& p) const override;
 

@@ -6,6 +6,8 @@
 #include "sys/system.h"
 #include "ui/button.h"
 #include "ui/control.h"
+#include "ui/table_view.h"
+#include "ui/text_field.h"
 #include "ui/window.h"
 
 namespace ui {
@@ -153,6 +155,10 @@ static void drawTree(Painter& p, const View* v) {
   bool grey = p.greyed();
   if (as<Control>(v) && !v->isEnabled()) p.setGreyed(true);
   v->draw(p);
+  // The keyboard focus on a control other than a field or a list (they show it themselves).
+  if (const Window* w = v->window(); w && w->firstResponder() == v && w->isKeyWindow() && as<Control>(v) &&
+                                     !as<TextField>(v) && !as<TableView>(v))
+    p.strokeRoundedRect({0, 0, f.width, f.height}, 4, {0.35, 0.6, 1, 1}, 2);
   for (auto& s : v->subviews()) drawTree(p, s.get());
   p.setGreyed(grey);
   p.restore();
@@ -176,6 +182,25 @@ cf::Ref<gfx::Image> renderView(const View* v) {
     p.translate(-f.x, -f.y);
     drawTree(p, v);
   });
+}
+
+double measureText(const std::string& utf8, const Font& f) {
+  static cairo_surface_t* scratch = cairo_image_surface_create(CAIRO_FORMAT_RGB24, 1, 1);
+  cairo_t* cr = cairo_create(scratch);
+  double w = Painter(cr).textWidth(utf8, f);
+  cairo_destroy(cr);
+  return w;
+}
+
+void drawWindowContent(Painter& p, const Window* w) {
+  const View* v = w ? w->contentView() : nullptr;
+  if (!v) return;
+  Rect f = v->frame();
+  p.fillRect({0, 0, f.width, f.height}, colors::control);
+  p.save();
+  p.translate(-f.x, -f.y);
+  drawTree(p, v);
+  p.restore();
 }
 
 static void drawWindow(Painter& p, const Window* w) {

@@ -49,6 +49,12 @@ class Painter {
   bool greyed_ = false;
 };
 
+// The width one line of text takes in the font, as drawText lays it out.
+double measureText(const std::string& utf8, const Font& f);
+// Draws the window's content (the content view and its subviews on the window's background)
+// at the origin, as renderView draws the content view: what a windowing backend shows.
+void drawWindowContent(Painter& p, const Window* w);
+
 // The view and its subviews at the view's size (a white background).
 cf::Ref<gfx::Image> renderView(const View* v);
 // The window with its frame, title bar and title-bar buttons, and an attached sheet on top.

@@ -33,15 +33,27 @@ inline constexpr char16_t UpArrow = 0xF700;
 inline constexpr char16_t DownArrow = 0xF701;
 inline constexpr char16_t LeftArrow = 0xF702;
 inline constexpr char16_t RightArrow = 0xF703;
+inline constexpr char16_t BackTab = 0x19;
+inline constexpr char16_t Space = 0x20;
+inline constexpr char16_t DeleteForward = 0xF728;
+inline constexpr char16_t Home = 0xF729;
+inline constexpr char16_t End = 0xF72B;
 }  // namespace keys
 
+// Modifier flags of events.
+inline constexpr uint32_t kShiftKeyMask = 1u << 17;
+inline constexpr uint32_t kControlKeyMask = 1u << 18;
+inline constexpr uint32_t kAlternateKeyMask = 1u << 19;
+inline constexpr uint32_t kCommandKeyMask = 1u << 20;
+
 struct Event {
-  enum class Type { MouseDown, MouseUp, KeyDown, KeyUp };
+  enum class Type { MouseDown, MouseUp, MouseDragged, KeyDown, KeyUp, ScrollWheel };
   Type type = Type::MouseDown;
   Point location;  // in the window's content coordinates
   int32_t clickCount = 1;
   std::u16string characters;  // key events
   uint32_t modifierFlags = 0;
+  double deltaX = 0, deltaY = 0;  // scroll wheel, in lines (positive: right, down)
   double timestamp = 0;
   Window* window = nullptr;
 };
@@ -79,6 +91,9 @@ class Responder : public cf::Object {
   Responder* nextResponder() const { return next_; }
   void setNextResponder(Responder* r) { next_ = r; }
   virtual void mouseDown(const Event& e);
+  // The pointer moving with the button held, and its release, after a mouseDown here.
+  virtual void mouseDragged(const Event&) {}
+  virtual void mouseUp(const Event&) {}
   virtual void keyDown(const Event& e);
   virtual bool acceptsFirstResponder() const { return false; }
   virtual bool becomeFirstResponder() { return true; }

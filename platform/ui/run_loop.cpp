@@ -74,6 +74,7 @@ void RunLoop::perform(std::function<void()> fn, ModeMask modes) {
     requests_.push_back({std::move(fn), modes ? modes : kDefaultMode});
   }
   cv_.notify_all();
+  if (EventSource* s = source_.load()) s->wake();
 }
 
 size_t RunLoop::pendingRequests() const {
@@ -103,6 +104,7 @@ bool RunLoop::runOnce(RunLoopMode mode, bool takeInput) {
   mode_ = mode;
   bool did = runRequests(mode);
   if (realTime_) did |= fireDueTimers(mode, now());
+  if (EventSource* s = source_.load()) did |= s->dispatchPending();
   if (takeInput) did |= Application::shared().script().deliverNext();
   mode_ = prev;
   return did;
@@ -115,6 +117,13 @@ void RunLoop::waitForWork(double maxSeconds) {
   }
   std::unique_lock lock(mu_);
   ModeMask m = maskOf(mode_);
+  if (EventSource* s = source_.load()) {
+    // A request posted after this check wakes the source, so none is slept through.
+    if (std::any_of(requests_.begin(), requests_.end(), [&](const Request& r) { return r.modes & m; })) return;
+    lock.unlock();
+    s->waitAndDispatch(maxSeconds);
+    return;
+  }
   cv_.wait_for(lock, std::chrono::duration<double>(maxSeconds), [&] {
     return std::any_of(requests_.begin(), requests_.end(), [&](const Request& r) { return r.modes & m; });
   });

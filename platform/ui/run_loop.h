@@ -4,7 +4,8 @@
 // mode at a time: the default mode, the modal-panel mode inside modal runs and sessions, and the
 // event-tracking mode while a control tracks the user. Each pass of the loop runs, in order:
 // the perform requests queued for the current mode (posted from any thread), the timers due in
-// that mode, and at most one scripted user action. Requests and timers not meant for the
+// that mode, the events of a windowing system's queue (when one is installed), and at most one
+// scripted user action. Requests and timers not meant for the
 // current mode wait until the loop runs in one of theirs.
 //
 // Time: the loop's clock is manual by default (tests move it with advance(), which fires the
@@ -13,6 +14,7 @@
 // after which it gives up and reports a failure.
 #pragma once
 
+#include <atomic>
 #include <condition_variable>
 #include <cstdint>
 #include <deque>
@@ -25,6 +27,20 @@
 namespace ui {
 
 class Timer;
+
+// A windowing system's event queue that the loop serves as well (the headless toolkit has
+// none): each pass delivers the events already queued, and a wait for work also ends when an
+// event arrives.
+class EventSource {
+ public:
+  virtual ~EventSource() = default;
+  // Delivers the queued events without blocking; answers whether user input was among them.
+  virtual bool dispatchPending() = 0;
+  // Blocks until an event arrives, wake() is called or the seconds pass; delivers what came.
+  virtual void waitAndDispatch(double maxSeconds) = 0;
+  // Thread-safe: ends a wait early.
+  virtual void wake() = 0;
+};
 
 enum class RunLoopMode : uint8_t { Default = 1, ModalPanel = 2, EventTracking = 4 };
 using ModeMask = uint8_t;
@@ -67,6 +83,10 @@ class RunLoop {
   void removeTimer(Timer* t);
   size_t timerCount() const { return timers_.size(); }
 
+  // The windowing system's event queue, or null.
+  EventSource* eventSource() const { return source_.load(); }
+  void setEventSource(EventSource* s) { source_.store(s); }
+
   // Drops every timer and request (between tests).
   void reset();
 
@@ -84,6 +104,7 @@ class RunLoop {
   std::condition_variable cv_;
   std::deque<Request> requests_;
   std::vector<cf::Ref<Timer>> timers_;
+  std::atomic<EventSource*> source_{nullptr};
   RunLoopMode mode_ = RunLoopMode::Default;
   bool realTime_ = false;
   double manualNow_ = 0;

@@ -133,6 +133,11 @@ void ScrollView::scrollToPoint(Point p) {
   layout();
 }
 
+void ScrollView::scrollWheel(const Event& e) {
+  Rect v = documentVisibleRect();
+  scrollToPoint({v.x + e.deltaX * lineScroll_, v.y + e.deltaY * lineScroll_});
+}
+
 void ScrollView::scrollRectToVisible(Rect r) {
   Rect v = documentVisibleRect();
   Point o{v.x, v.y};

@@ -63,6 +63,8 @@ class ScrollView : public View {
   void scrollToPoint(Point p);
   void scrollRectToVisible(Rect r);
   void scrollByPart(bool vertical, ScrollerPart part);
+  // The wheel moves the document by its deltas in lines.
+  void scrollWheel(const Event& e);
 
   void setFrame(Rect r) override;
   View* hitTest(Point p) override;

@@ -47,6 +47,18 @@ void Stepper::mouseDown(const Event& e) {
     stepDown();
 }
 
+void Stepper::keyDown(const Event& e) {
+  if (e.characters.size() == 1 && e.characters[0] == keys::UpArrow) {
+    stepUp();
+    return;
+  }
+  if (e.characters.size() == 1 && e.characters[0] == keys::DownArrow) {
+    stepDown();
+    return;
+  }
+  Control::keyDown(e);
+}
+
 void Stepper::draw(Painter& p) const {
   bool grey = p.greyed();
   if (!isEnabled()) p.setGreyed(true);

@@ -34,6 +34,9 @@ class Stepper : public Control {
   bool stepUp();
   bool stepDown();
   void mouseDown(const Event& e) override;
+  // With the keyboard focus, the up and down arrows step.
+  void keyDown(const Event& e) override;
+  bool canBecomeKeyView() const override { return isEnabled() && !isHiddenOrHasHiddenAncestor(); }
 
   void draw(Painter& p) const override;
 

@@ -1,7 +1,10 @@
 #include "ui/text_field.h"
 #include "ui/keep_alive.h"
 
+#include <cmath>
+
 #include "ui/application.h"
+#include "ui/pasteboard.h"
 #include "ui/render.h"
 #include "ui/window.h"
 
@@ -30,6 +33,7 @@ cf::Ref<cf::String> FieldEditor::string() const { return cf::String::create(text
 void FieldEditor::setString(const cf::String* s) {
   text_->setString(s ? s->utf8() : std::string_view());
   selection_ = {text_->length(), 0};
+  anchor_ = selection_.location;
 }
 
 void FieldEditor::setSelectedRange(cf::Range r) {
@@ -37,6 +41,51 @@ void FieldEditor::setSelectedRange(cf::Range r) {
   r.location = std::clamp<int64_t>(r.location, 0, n);
   r.length = std::clamp<int64_t>(r.length, 0, n - r.location);
   selection_ = r;
+  anchor_ = r.location;
+}
+
+static bool isLowSurrogate(char16_t c) { return c >= 0xDC00 && c <= 0xDFFF; }
+
+void FieldEditor::moveCaretTo(int64_t position, bool extend) {
+  int64_t n = text_->length();
+  position = std::clamp<int64_t>(position, 0, n);
+  if (position > 0 && position < n && isLowSurrogate(text_->characterAt(position))) --position;
+  if (!extend) {
+    selection_ = {position, 0};
+    anchor_ = position;
+    return;
+  }
+  int64_t a = std::clamp<int64_t>(anchor_, 0, n);
+  selection_ = {std::min(a, position), std::abs(position - a)};
+}
+
+int64_t FieldEditor::positionBefore() const {
+  // The moving end of the selection: the one away from the anchor.
+  int64_t p = selection_.location == anchor_ ? selection_.location + selection_.length : selection_.location;
+  if (p <= 0) return 0;
+  return p >= 2 && isLowSurrogate(text_->characterAt(p - 1)) ? p - 2 : p - 1;
+}
+
+int64_t FieldEditor::positionAfter() const {
+  int64_t p = selection_.location == anchor_ ? selection_.location + selection_.length : selection_.location;
+  int64_t n = text_->length();
+  if (p >= n) return n;
+  return p + 1 < n && isLowSurrogate(text_->characterAt(p + 1)) ? p + 2 : p + 1;
+}
+
+cf::Range FieldEditor::wordAt(int64_t position) const {
+  int64_t n = text_->length();
+  if (n == 0) return {0, 0};
+  position = std::clamp<int64_t>(position, 0, n - 1);
+  auto word = [&](int64_t i) {
+    char16_t c = text_->characterAt(i);
+    return c == '_' || (c >= '0' && c <= '9') || (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c >= 0x80;
+  };
+  if (!word(position)) return {position, 1};
+  int64_t a = position, b = position + 1;
+  while (a > 0 && word(a - 1)) --a;
+  while (b < n && word(b)) ++b;
+  return {a, b - a};
 }
 
 bool FieldEditor::shouldChangeTextInRange(cf::Range range, const cf::String* replacement) {
@@ -60,6 +109,7 @@ void FieldEditor::replaceCharactersInRange(cf::Range range, const cf::String* te
   std::string_view t = text ? std::string_view(text->utf8()) : std::string_view();
   text_->replace(range, t);
   selection_ = {range.location + (text ? text->length() : 0), 0};
+  anchor_ = selection_.location;
 }
 
 bool FieldEditor::insertText(const cf::String* text) {
@@ -160,13 +210,39 @@ cf::Ref<Cell> TextFieldCell::copyCell() const {
 
 // ---- field
 
+void TextField::registerEditActions() {
+  registerAction("selectAll:", [this](cf::Object*) {
+    if (editor_) editor_->selectAll();
+    setNeedsDisplay();
+  });
+  // A secure field never gives its text away.
+  registerAction("copy:", [this](cf::Object*) {
+    if (!editor_ || textFieldCell()->isSecure() || editor_->selectedRange().length == 0) return;
+    Pasteboard::general().setString(editor_->string()->substring(editor_->selectedRange())->utf8());
+  });
+  registerAction("cut:", [this](cf::Object*) {
+    if (!editor_ || textFieldCell()->isSecure() || editor_->selectedRange().length == 0) return;
+    auto keep = detail::hold(this);
+    Pasteboard::general().setString(editor_->string()->substring(editor_->selectedRange())->utf8());
+    editor_->insertText(cf::str("").get());
+  });
+  // The whole text at once, as the script's paste: the text rules see it in one piece.
+  registerAction("paste:", [this](cf::Object*) {
+    if (!editor_ || Pasteboard::general().string().empty()) return;
+    auto keep = detail::hold(this);
+    editor_->insertText(cf::str(Pasteboard::general().string()).get());
+  });
+}
+
 // A new field is an editable, bordered box with a background; labels turn these off.
 TextField::TextField() {
+  registerEditActions();
   setEditable(true);
   setBordered(true);
   setDrawsBackground(true);
 }
 TextField::TextField(Rect frame, bool editable) : Control(frame) {
+  registerEditActions();
   setEditable(editable);
   setBezeled(editable);
   setDrawsBackground(editable);
@@ -282,7 +358,46 @@ void TextField::viewDidMoveToWindow() {
   if (editor_ && (!window() || window()->fieldEditor_.get() != editor_)) endSession();
 }
 
-void TextField::mouseDown(const Event&) {}
+int64_t TextField::characterIndexAt(Point windowPoint) const {
+  cf::Ref<cf::String> s = stringValue();
+  const bool secure = textFieldCell()->isSecure();
+  // The text starts 3 points in, as the cell draws it.
+  double x = convertPointFromWindow(windowPoint).x - 3;
+  int64_t n = s->length(), best = 0;
+  double bestDistance = std::abs(x);
+  std::string head;
+  for (int64_t i = 1; i <= n; ++i) {
+    if (i < n && isLowSurrogate(s->characterAt(i))) continue;
+    head = secure ? std::string() : s->substring({0, i})->utf8();
+    if (secure)
+      for (int64_t k = 0; k < i; ++k) head += "\u2022";
+    double d = std::abs(measureText(head, font()) - x);
+    if (d < bestDistance) {
+      bestDistance = d;
+      best = i;
+    }
+  }
+  return best;
+}
+
+void TextField::mouseDown(const Event& e) {
+  if (!editor_) return;
+  int64_t i = characterIndexAt(e.location);
+  if (e.clickCount >= 3) {
+    editor_->selectAll();
+  } else if (e.clickCount == 2) {
+    editor_->setSelectedRange(editor_->wordAt(i));
+  } else {
+    editor_->moveCaretTo(i, (e.modifierFlags & kShiftKeyMask) != 0);
+  }
+  setNeedsDisplay();
+}
+
+void TextField::mouseDragged(const Event& e) {
+  if (!editor_) return;
+  editor_->moveCaretTo(characterIndexAt(e.location), true);
+  setNeedsDisplay();
+}
 
 static cf::Ref<Notification> controlNotice(const char* name, TextField* f, FieldEditor* e) {
   auto info = cf::MutableDictionary::create();
@@ -331,9 +446,46 @@ void TextField::keyDown(const Event& e) {
     Control::keyDown(e);
     return;
   }
-  if (e.characters.size() == 1 && e.characters[0] == keys::Backspace) {
-    editor_->deleteBackward();
-    return;
+  if (e.characters.size() == 1) {
+    char16_t k = e.characters[0];
+    bool extend = (e.modifierFlags & kShiftKeyMask) != 0;
+    FieldEditor* ed = editor_;
+    switch (k) {
+      case keys::Backspace:
+        ed->deleteBackward();
+        return;
+      case keys::DeleteForward:
+        if (ed->selectedRange().length == 0) {
+          int64_t after = ed->positionAfter();
+          if (after == ed->selectedRange().location) return;
+          ed->setSelectedRange({ed->selectedRange().location, after - ed->selectedRange().location});
+        }
+        ed->insertText(cf::str("").get());
+        return;
+      case keys::LeftArrow:
+      case keys::RightArrow: {
+        cf::Range r = ed->selectedRange();
+        if (!extend && r.length > 0)
+          ed->moveCaretTo(k == keys::LeftArrow ? r.location : r.location + r.length, false);
+        else
+          ed->moveCaretTo(k == keys::LeftArrow ? ed->positionBefore() : ed->positionAfter(), extend);
+        setNeedsDisplay();
+        return;
+      }
+      case keys::UpArrow:
+      case keys::Home:
+        ed->moveCaretTo(0, extend);
+        setNeedsDisplay();
+        return;
+      case keys::DownArrow:
+      case keys::End:
+        ed->moveCaretTo(ed->string()->length(), extend);
+        setNeedsDisplay();
+        return;
+      default:
+        // Function keys and control characters are no text.
+        if (k < 0x20 || (k >= 0xF700 && k <= 0xF8FF)) return;
+    }
   }
   auto s = cf::String::createUTF16(e.characters);
   editor_->insertText(s.get());

@@ -73,11 +73,20 @@ class FieldEditor : public Responder {
   // Programmatic replacement (no delegate calls), keeping the selection sensible.
   void replaceCharactersInRange(cf::Range range, const cf::String* text);
   void selectAll() { setSelectedRange({0, string()->length()}); }
+  // The caret to a position (clamped, never inside a surrogate pair); with extend the selection
+  // runs from where it was anchored to there.
+  void moveCaretTo(int64_t position, bool extend);
+  // The position one character before or after the caret (or the selection's edge).
+  int64_t positionBefore() const;
+  int64_t positionAfter() const;
+  // The word around a position (letters and digits, or a single other character).
+  cf::Range wordAt(int64_t position) const;
 
  private:
   friend class TextField;
   cf::Ref<cf::MutableString> text_;
   cf::Range selection_{};
+  int64_t anchor_ = 0;
   TextViewDelegate* delegate_ = nullptr;
   Control* client_ = nullptr;
 };
@@ -188,9 +197,16 @@ class TextField : public Control, public TextViewDelegate {
   bool becomeFirstResponder() override;
   // Ends it; false when textShouldEndEditing refuses.
   bool resignFirstResponder() override;
+  // While editing, a click puts the caret under the pointer (Shift extends the selection, a
+  // double click selects the word, a triple click all), a drag selects.
   void mouseDown(const Event& e) override;
-  // Typing while editing: characters go to the field editor, Backspace deletes.
+  void mouseDragged(const Event& e) override;
+  // Typing while editing: characters go to the field editor, Backspace and Delete delete, the
+  // arrows, Home and End move the caret (Shift extends the selection); other function keys and
+  // control characters are ignored.
   void keyDown(const Event& e) override;
+  // The caret position nearest to a point in the window's content.
+  int64_t characterIndexAt(Point windowPoint) const;
 
   // TextViewDelegate: the defaults forward to the field's delegate.
   bool textShouldBeginEditing(FieldEditor* editor) override;
@@ -209,6 +225,7 @@ class TextField : public Control, public TextViewDelegate {
  private:
   friend class FieldEditor;
   friend class Window;
+  void registerEditActions();
   // Called by the editor before the first user edit of a session.
   bool beginUserEdit();
   // Copies the editor's text into the cell and detaches the editor.
@@ -228,7 +245,7 @@ class SecureTextField : public TextField {
   const char* className() const override { return kClassName; }
 
   // Whether the field may take part in keyboard navigation.
-  virtual bool canBecomeKeyView() const { return !isHidden() && isEnabled(); }
+  bool canBecomeKeyView() const override { return !isHidden() && isEnabled(); }
 };
 
 }  // namespace ui

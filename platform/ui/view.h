@@ -55,6 +55,9 @@ class View : public Responder {
   Point convertPointToWindow(Point p) const;
   Rect convertRectToWindow(Rect r) const;
   Point convertPointFromWindow(Point p) const;
+  // Whether Tab may move the keyboard focus here.
+  virtual bool canBecomeKeyView() const { return acceptsFirstResponder() && !isHiddenOrHasHiddenAncestor(); }
+
   // The deepest visible view under a point in the superview's coordinates.
   virtual View* hitTest(Point p);
 

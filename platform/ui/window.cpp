@@ -1,8 +1,12 @@
 #include "ui/window.h"
 #include "ui/keep_alive.h"
 
+#include <algorithm>
+#include <cmath>
+
 #include "ui/application.h"
 #include "ui/button.h"
+#include "ui/scroll_view.h"
 #include "ui/text_field.h"
 
 namespace ui {
@@ -208,6 +212,7 @@ void Window::close() {
   auto keep = detail::hold(this);
   if (auto* f = as<TextField>(firstResponder_)) f->abortEditing();
   firstResponder_ = nullptr;
+  tracking_.reset();
   postAndTell(kWindowWillCloseNotification, &WindowDelegate::windowWillClose);
   orderOut();
 }
@@ -293,18 +298,80 @@ bool Window::performKeyEquivalent(const Event& e) {
   return true;
 }
 
+static void collectKeyViews(View* v, std::vector<View*>& out) {
+  if (!v || v->isHidden()) return;
+  if (v->canBecomeKeyView()) out.push_back(v);
+  for (auto& s : v->subviews()) collectKeyViews(s.get(), out);
+}
+
+bool Window::moveKeyView(bool forward) {
+  std::vector<View*> views;
+  collectKeyViews(contentView_.get(), views);
+  if (views.empty()) return false;
+  std::stable_sort(views.begin(), views.end(), [](View* a, View* b) {
+    Rect ra = a->convertRectToWindow(a->bounds()), rb = b->convertRectToWindow(b->bounds());
+    // Views whose tops are within a few points share a line.
+    if (std::abs(ra.y - rb.y) > 4) return ra.y < rb.y;
+    return ra.x < rb.x;
+  });
+  auto* current = dynamic_cast<View*>(firstResponder_);
+  auto at = std::find(views.begin(), views.end(), current);
+  size_t n = views.size(), i;
+  if (at == views.end())
+    i = forward ? 0 : n - 1;
+  else
+    i = (static_cast<size_t>(at - views.begin()) + (forward ? 1 : n - 1)) % n;
+  View* next = views[i];
+  if (next == current) return true;
+  auto keepNext = detail::hold(next);
+  if (!makeFirstResponder(next)) return false;
+  if (auto* f = as<TextField>(next)) f->selectText();
+  next->setNeedsDisplay();
+  if (current) current->setNeedsDisplay();
+  return true;
+}
+
+bool Window::selectNextKeyView() { return moveKeyView(true); }
+bool Window::selectPreviousKeyView() { return moveKeyView(false); }
+
 void Window::sendEvent(const Event& in) {
   Event e = in;
   e.window = this;
   auto keep = detail::hold(this);
+  if (e.type == Event::Type::MouseDragged || e.type == Event::Type::MouseUp) {
+    cf::Ref<View> t = tracking_;
+    if (e.type == Event::Type::MouseUp) tracking_.reset();
+    if (!t || t->window() != this) return;
+    if (e.type == Event::Type::MouseUp)
+      t->mouseUp(e);
+    else
+      t->mouseDragged(e);
+    return;
+  }
   if (e.type == Event::Type::KeyDown) {
     if (performKeyEquivalent(e)) return;
+    if (e.characters == u"\t" || e.characters == std::u16string(1, keys::BackTab)) {
+      bool back = e.characters[0] == keys::BackTab || (e.modifierFlags & kShiftKeyMask);
+      back ? selectPreviousKeyView() : selectNextKeyView();
+      return;
+    }
     std::string key = cf::toUTF8(e.characters);
     if (auto* f = as<TextField>(firstResponder_); f && key == "\r") {
       if (endEditing()) f->sendAction();
       return;
     }
     if (firstResponder_) firstResponder_->keyDown(e);
+    return;
+  }
+  if (e.type == Event::Type::ScrollWheel) {
+    // The innermost scroll view under the pointer scrolls.
+    View* hit = contentView_ ? contentView_->hitTest(e.location) : nullptr;
+    for (View* v = hit; v; v = v->superview())
+      if (auto* s = as<ScrollView>(v)) {
+        auto keepS = detail::hold(s);
+        s->scrollWheel(e);
+        return;
+      }
     return;
   }
   if (e.type != Event::Type::MouseDown) return;
@@ -319,7 +386,12 @@ void Window::sendEvent(const Event& in) {
   View* hit = contentView_ ? contentView_->hitTest(e.location) : nullptr;
   if (!hit) return;
   auto keepHit = detail::hold(hit);
-  if (hit->acceptsFirstResponder() && firstResponder_ != hit && !makeFirstResponder(hit)) return;
+  if (hit->acceptsFirstResponder()) {
+    if (firstResponder_ != hit && !makeFirstResponder(hit)) return;
+  } else if (as<Control>(hit) && hit->isEnabled() && !endEditing()) {
+    return;
+  }
+  tracking_ = cf::Ref<View>(hit);
   hit->mouseDown(e);
 }
 

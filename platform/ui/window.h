@@ -129,6 +129,11 @@ class Window : public Responder {
   bool makeFirstResponder(Responder* r);
   View* initialFirstResponder() const { return initialFirstResponder_; }
   void setInitialFirstResponder(View* v) { initialFirstResponder_ = v; }
+  // Tab and Shift-Tab: the focus moves to the next (previous) view that can become key view,
+  // in reading order (top to bottom, then left to right), wrapping around. False when no view
+  // takes it or the current field refuses to end editing.
+  bool selectNextKeyView();
+  bool selectPreviousKeyView();
   FieldEditor* fieldEditor();
   // Ends the editing of the first responder field: false when it refuses.
   bool endEditing();
@@ -146,8 +151,10 @@ class Window : public Responder {
   Button* buttonWithKeyEquivalent(std::string_view key) const;
   Button* defaultButton() const { return buttonWithKeyEquivalent("\r"); }
 
-  // Event delivery from a backend or the script: key equivalents first, then the first
-  // responder for keys; clicks to the view under the point.
+  // Event delivery from a backend or the script: key equivalents first, then Tab, then the
+  // first responder for keys; clicks to the view under the point (a click on a control that
+  // does not take the focus commits the field being edited first), drags and the release to
+  // the view the click went to.
   void sendEvent(const Event& e);
   bool performKeyEquivalent(const Event& e);
 
@@ -160,6 +167,7 @@ class Window : public Responder {
   // its editing regardless when force is set (the view is leaving the window).
   void releaseFocusIn(const View* subtree, bool force);
   void makeTitleButtons();
+  bool moveKeyView(bool forward);
 
   std::string title_;
   uint32_t style_ = kTitledWindowMask;
@@ -177,6 +185,7 @@ class Window : public Responder {
   std::function<void(int64_t)> sheetCompletion_;
   cf::Ref<Button> titleButtons_[5];
   bool showsResize_ = true;
+  cf::Ref<View> tracking_;  // the view a held mouse button went down on
 };
 
 }  // namespace ui

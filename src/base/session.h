@@ -2,7 +2,8 @@
 // framework takes, and the records one panel owns for its whole life. Plain structures, zeroed
 // when the panel is made; owned strings, arrays and dictionaries are held as cf::Ref, so
 // clearing a field releases it. Make them by value-initialisation (PluginContext context{}),
-// never by memset. The functions on them live with the core context (core/core_context.h).
+// never by memset. The functions on them live with the core context (core/core_context.h) and
+// the settings store (store/print_settings.h, store/ticket.h).
 #pragma once
 
 #include <cstdint>
@@ -31,6 +32,7 @@ struct _cstTable;
 struct KEYTABLE_UICST_PPD;          // spelled _KEYTABLE_UICST_PPD on the platform (reserved in C++)
 struct UIConstraintsListLocalCtrl;  // spelled _UIConstraintsListLocalCtrl on the platform
 struct ppd_const_s;
+class PPDConstraintIndex;
 struct PDECoreContext;
 struct PaperViewInfoBlock;
 
@@ -48,6 +50,7 @@ struct UIConstraintsList {
   ppd_const_s* ppdConstT;  // owned copy of the PPD's constraint records
   int32_t iNumOfLocalAlloc;
   UIConstraintsListLocalCtrl* pTopOfLocalCtrl;
+  PPDConstraintIndex* index;  // owned: the copy indexed by option keyword
 };
 
 // Spelled _MainFrameControlst on the platform (reserved in C++).

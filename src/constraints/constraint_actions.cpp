@@ -3,31 +3,12 @@
 
 #include <vector>
 
+#include "constraints/constraint_explain.h"
+#include "constraints/constraint_helpers.h"
 #include "base/key_table.h"
 #include "controls/control_table.h"
 #include "controls/control_values.h"
 #include "ui/popup_button.h"
-
-namespace {
-
-// The first row whose control ID is the control's, among the first keyCount rows.
-const KEYTABLE_UICST_PPD* rowOfControl(const KEYTABLE_UICST_PPD* keyTable, int32_t keyCount, int32_t id) {
-  if (!keyTable) return nullptr;
-  for (int32_t i = 0; i < keyCount; ++i)
-    if (keyTable[i].controlID == id) return &keyTable[i];
-  return nullptr;
-}
-
-void disableRelated(CTbl* table, const KEYTABLE_UICST_PPD* row) {
-  if (!row || !row->relatedIDs) return;
-  for (int32_t i = 0; i < kRelatedIDMax; ++i) {
-    int32_t id = row->relatedIDs->ids[i];
-    if (id == 0) continue;
-    if (PDEControlData* related = PDEControlDataGetByID(table, id)) PDEControlDataSetEnabled(related, false);
-  }
-}
-
-}  // namespace
 
 void vRappedEnableAllItems(PDEControlData* control) {
   int32_t items = PDEControlDataItemGetCount(control);
@@ -45,11 +26,13 @@ void vDisableBody(PDEControlData* control) {
 void UIConstraintsPPDDisableRelatedControl(CTbl* table, PDEControlData* control, const KEYTABLE_UICST_PPD* keyTable,
                                            int32_t keyCount) {
   if (!table || !control || PDEControlDataIsEnabled(control)) return;
-  disableRelated(table, rowOfControl(keyTable, keyCount, PDEControlDataID(control)));
+  cst_detail::disableRelated(table, cst_detail::keyRowOfControl(keyTable, keyCount, PDEControlDataID(control)));
 }
 
 void UIConstraintsPPDEnableAllControlsArgument(CTbl* table, const KEYTABLE_UICST_PPD* keyTable, int32_t keyCount,
                                                ZTSession* session, bool resetHint, HelpControlInfo* help) {
+  // A pass starts over: what the last one disabled is no longer so.
+  cst_detail::resetDisabled(table);
   int16_t count = PDEControlDataTblGetCount(table);
   std::vector<PDEControlData*> singles;
   for (int16_t i = 0; i < count; ++i) {

@@ -6,6 +6,8 @@
 #include "constraints/constraint_actions.h"
 #include "constraints/cst_condition.h"
 #include "constraints/cst_table.h"
+#include "constraints/constraint_explain.h"
+#include "constraints/constraint_helpers.h"
 #include "controls/control_table.h"
 #include "controls/control_values.h"
 #include "core/alerts.h"
@@ -17,14 +19,8 @@
 
 namespace {
 
-void disableRelated(CTbl* table, const KEYTABLE_UICST_PPD* row) {
-  if (!row || !row->relatedIDs) return;
-  for (int32_t i = 0; i < kRelatedIDMax; ++i) {
-    int32_t id = row->relatedIDs->ids[i];
-    if (id == 0) continue;
-    if (PDEControlData* related = PDEControlDataGetByID(table, id)) PDEControlDataSetEnabled(related, false);
-  }
-}
+using cst_detail::ticketValue;
+
 
 
 // The first key-table row for the key whose control is in the table, and that control.
@@ -43,37 +39,38 @@ PDEControlData* controlOfRule(CTbl* controls, const char* key, const KEYTABLE_UI
 
 std::string field(const char (&text)[kCstFieldBytes]) { return std::string(text, strnlen(text, sizeof text)); }
 
-cf::Ref<cf::String> ticketValue(ZTSession* session, const std::string& key) {
-  cf::String* value = nullptr;
-  if (PDECustomGetJobTicketPPDDict(session, cf::str(key).get(), &value) != 0 || !value) return nullptr;
-  return cf::Ref<cf::String>(value);
-}
-
-int32_t enabledItems(PDEControlData* control, int32_t upTo) {
-  int32_t items = PDEControlDataItemGetCount(control), enabled = 0;
-  for (int32_t i = 1; i <= items && enabled < upTo; ++i)
-    if (PDEControlDataItemIsEnabled(control, i)) ++enabled;
-  return enabled;
-}
-
-// The first enabled item, or item 1 with the control disabled when none is enabled.
-void selectFirstEnabled(PDEControlData* control) {
-  int32_t items = PDEControlDataItemGetCount(control);
-  for (int32_t i = 1; i <= items; ++i) {
-    if (PDEControlDataItemIsEnabled(control, i)) {
-      PDEControlDataSetIntValue(control, i, false);
-      return;
-    }
-  }
-  PDEControlDataSetIntValue(control, 1, false);
-  PDEControlDataSetEnabled(control, false);
-}
-
 int32_t alertHint(ZTSession* session, int32_t id) {
   cf::Ref<cf::String> text = CopyConstraintHintString(session, id);
   if (!text) return 0;
   (void)MyShowSimpleAlertArgument(kZTAlertTypeCritical, text.get(), nullptr, session);
   return -1;
+}
+
+// The option's item-th choice (one-based) into the ticket; nothing when the PPD has no such choice.
+void setTicketChoiceByItem(CTbl* controls, const std::string& key, int32_t item, ZTSession* session) {
+  ppd_file_t* ppd = nullptr;
+  if (key.empty() || GetPPDReference(session, &ppd) != 0 || !ppd) return;
+  zt::PPDUIOptionPtr option(CreatePPDUIOption(ppd, key.c_str(), session));
+  if (!option || item < 1 || item > option->numChoices) return;
+  const cf::String* choice = option->choices[static_cast<size_t>(item - 1)].key.get();
+  if (!choice) return;
+  (void)PDECustomSetJobTicketPPDDict(session, cf::str(key).get(), choice);
+  cst_detail::noteTicketChanged(controls, key, choice->utf8());
+}
+
+// Why a rule acts: where it comes from, and the first hint text among its options.
+ConstraintReason ruleReason(ZTSession* session, const _cstRecord* rule, ConstraintReason::Source source,
+                            std::string file, int32_t number) {
+  ConstraintReason reason;
+  reason.source = source;
+  reason.file = std::move(file);
+  reason.rule = number;
+  for (int32_t i = 0; rule->lpOpt && i < rule->NumOpt && reason.hint.empty(); ++i) {
+    // HINT_000 is the pane's own hint, not this rule's.
+    if (rule->lpOpt[i].id == 0) continue;
+    if (cf::Ref<cf::String> text = CopyConstraintHintString(session, rule->lpOpt[i].id)) reason.hint = text->utf8();
+  }
+  return reason;
 }
 
 // What a matching rule does; the results of its VRCHG and HINT options.
@@ -98,9 +95,12 @@ int32_t dispatch(CTbl* controls, const _cstRecord* rule, const KEYTABLE_UICST_PP
 int32_t UpdateUIConstraintsSOLIDArgument(const _cstRecord* table, const KEYTABLE_UICST_PPD* keyTable,
                                          int32_t keyCount, CTbl* controls, ZTSession* session, HelpControlInfo* help) {
   if (!table) return 0;
-  for (int32_t i = 0; const _cstRecord* rule = CstSolidWalkRule(table, i); ++i)
-    if (bMatchConditionArgument(controls, rule, keyTable, keyCount, session))
-      (void)dispatch(controls, rule, keyTable, keyCount, session, help);
+  for (int32_t i = 0; const _cstRecord* rule = CstSolidWalkRule(table, i); ++i) {
+    if (!bMatchConditionArgument(controls, rule, keyTable, keyCount, session)) continue;
+    ConstraintReason reason = ruleReason(session, rule, ConstraintReason::Source::CompiledRule, {}, i);
+    cst_detail::ReasonScope scope(&reason, controls);
+    (void)dispatch(controls, rule, keyTable, keyCount, session, help);
+  }
   return 0;
 }
 
@@ -110,16 +110,29 @@ int32_t UpdateUIConstraintsPLISTArgument(const KEYTABLE_UICST_PPD* keyTable, int
   const _cstTable* table = PDECoreGetCSTHelpTablePtrArgument(session, isUI);
   if (!table) return 0;
   int32_t result = 0;
+  std::string file;
   for (int32_t i = 0; const _cstRecord* rule = CstTableWalkRule(table, i); ++i) {
     if (!bMatchConditionWithPlistArgument(controls, rule, keyTable, keyCount, cacheHead, cacheCount, session, isUI))
       continue;
+    if (file.empty()) {
+      cf::Ref<cf::String> path = isUI ? PDECoreCopyUICSTPlistPathString() : PDECoreCopyCSTPlistPathString();
+      file = path ? path->utf8() : std::string("the rule file");
+    }
+    ConstraintReason reason = ruleReason(session, rule, ConstraintReason::Source::Rule, file, table->RecordSource[i]);
+    cst_detail::ReasonScope scope(&reason, controls);
     if (int32_t r = dispatch(controls, rule, keyTable, keyCount, session, help)) result = r;
   }
   return result;
 }
 
 void vValueChangeWithNumberAndIdentEventArgument(PDEControlData* control, int32_t item, ZTSession* session) {
+  uint32_t kind = PDEControlDataKind(control);
+  // An item the menu does not have would deselect it while the ticket keeps the old value.
+  if ((kind == kCtlKindPopupButton || kind == kCtlKindRadioGroup) &&
+      (item < 1 || item > PDEControlDataItemGetCount(control)))
+    return;
   PDEControlDataSetIntValue(control, item, false);
+  cst_detail::noteChanged(nullptr, control);
   PDECustomSetJobTicketWithArgument(control, session);
 }
 
@@ -133,9 +146,10 @@ void vValueChangeWithNumberAndIdentCopyArgument(PDEControlData* control, const _
     int32_t index = option ? PPDUIOptionKeyToIndex(option.get(), value.get()) : -1;
     if (index >= 0) {
       if (kind == kCtlKindCheckBox)
-        PDEControlDataSetIntValue(control, index == 0 ? 0 : 1, false);
+        PDEControlDataSetIntValue(control, PPDUIOptionIndexToCheckBoxState(option.get(), index), false);
       else
         PDEControlDataSetIntValue(control, index, true);
+      cst_detail::noteChanged(nullptr, control);
     }
   }
   PDECustomSetJobTicketWithArgument(control, session);
@@ -150,15 +164,19 @@ void vValueChangeWithStringAndIncludeInThisPDE(CTbl* controls, const _cstRecord*
   else if (rule->Object.wNextOp == IDENT_COPY)
     value = ticketValue(session, item);
   if (!value || name.empty()) return;
+  bool shown = false;
   int16_t count = PDEControlDataTblGetCount(controls);
   for (int16_t i = 0; i < count; ++i) {
     PDEControlData* r = PDEControlDataGetByIndex(controls, i);
     if (cf::String* k = PDEControlDataKey(r); k && k->equals(name)) {
       PDEControlDataSetPPDValueString(r, value.get());
+      cst_detail::noteChanged(controls, r);
+      shown = true;
       break;
     }
   }
   (void)PDECustomSetJobTicketPPDDict(session, cf::str(name).get(), value.get());
+  if (!shown) cst_detail::noteTicketChanged(controls, name, value->utf8());
 }
 
 void vValueChangeArgument(CTbl* controls, const _cstRecord* rule, const KEYTABLE_UICST_PPD* keyTable,
@@ -166,16 +184,20 @@ void vValueChangeArgument(CTbl* controls, const _cstRecord* rule, const KEYTABLE
   if (!rule) return;
   const _cstCondition& object = rule->Object;
   if (object.FeatureValue >= 0) {
-    if (!keyTable) return;
-    for (int32_t i = 0; i < keyCount && keyTable[i].key[0] != '\0'; ++i) {
+    bool shown = false;
+    for (int32_t i = 0; keyTable && i < keyCount && keyTable[i].key[0] != '\0'; ++i) {
       if (std::strncmp(keyTable[i].key, object.FeatureName, sizeof keyTable[i].key) != 0) continue;
       PDEControlData* control = PDEControlDataGetByID(controls, keyTable[i].controlID);
       if (!control) continue;
+      shown = true;
       if (object.wNextOp == IDENT_EVENT)
         vValueChangeWithNumberAndIdentEventArgument(control, object.FeatureValue, session);
       else if (object.wNextOp == IDENT_COPY)
         vValueChangeWithNumberAndIdentCopyArgument(control, rule, session);
     }
+    // No control of this pane shows the key: the item number names the PPD choice, which goes
+    // to the ticket directly, so the setting still reaches the job.
+    if (!shown && object.wNextOp == IDENT_EVENT) setTicketChoiceByItem(controls, field(object.FeatureName), object.FeatureValue, session);
   } else if (object.FeatureValue == -1) {
     vValueChangeWithStringAndIncludeInThisPDE(controls, rule, session);
   }
@@ -193,8 +215,8 @@ int32_t vActOptionWithVRCHG(CTbl* controls, const _cstRecord* rule, const KEYTAB
     const KEYTABLE_UICST_PPD* row = nullptr;
     PDEControlData* control = controlOfRule(controls, rule->Object.FeatureName, keyTable, keyCount, &row);
     if (!control || option.instruction != O_OPE_GOUT) continue;
-    PDEControlDataSetEnabled(control, false);
-    disableRelated(controls, row);
+    cst_detail::disableControl(controls, control);
+    cst_detail::disableRelated(controls, row);
   }
   return result;
 }
@@ -213,7 +235,7 @@ void vActOptionWithDPICOdetailWithGrayoutArgument(CTbl* controls, PDEControlData
                                                   ZTSession* session) {
   uint32_t kind = PDEControlDataKind(control);
   if (kind == kCtlKindPushButton) {
-    PDEControlDataSetEnabled(control, false);
+    cst_detail::disableControl(controls, control);
     return;
   }
   if (kind != kCtlKindPopupButton && kind != kCtlKindRadioGroup) return;
@@ -222,10 +244,10 @@ void vActOptionWithDPICOdetailWithGrayoutArgument(CTbl* controls, PDEControlData
     vDPICOdetailForPPDtypeArgument(controls, control, rule, keyTable, keyCount, session);
     return;
   }
-  PDEControlDataItemSetEnabled(control, item, false);
+  cst_detail::disableItem(controls, control, item);
   vDisableBody(control);
   if (PDEControlDataGetIntValue(control, false) == item) {
-    selectFirstEnabled(control);
+    (void)cst_detail::selectFirstEnabled(controls, control);
     PDECustomSetJobTicketWithArgument(control, session);
   }
 }
@@ -235,7 +257,13 @@ void vDPICOdetailForPPDtypeArgument(CTbl* controls, PDEControlData* control, con
   ppd_file_t* ppd = nullptr;
   if (GetPPDReference(session, &ppd) != 0 || !ppd) return;
   std::string name = field(rule->Object.FeatureName), target = field(rule->Change.FeatureItem);
-  zt::PPDUIOptionPtr option(CreatePPDUIOption(ppd, name.c_str(), session));
+  // The control's own option record when it is the rule's option; else one made for the rule.
+  zt::PPDUIOptionPtr made;
+  const PPDUIOption* option = control->ppdInfo.get();
+  if (!option || !option->keyword || !option->keyword->equals(name)) {
+    made.reset(CreatePPDUIOption(ppd, name.c_str(), session));
+    option = made.get();
+  }
   if (!option) return;
   cf::Ref<cf::String> key = cf::str(name);
   bool keyConverted = MyTicketIsConvertedKey(session, key.get());
@@ -244,19 +272,19 @@ void vDPICOdetailForPPDtypeArgument(CTbl* controls, PDEControlData* control, con
     if (keyword && keyConverted)
       if (cf::String* c = MyTicketGetConvertedSetting(session, key.get(), keyword, kConvertModeCSTValue)) keyword = c;
     if (!keyword || !keyword->equals(target)) continue;
-    PDEControlDataItemSetEnabled(control, i + 1, false);
+    cst_detail::disableItem(controls, control, i + 1, option->choices[i].key ? option->choices[i].key->utf8() : "");
     cf::Ref<cf::String> current = ticketValue(session, field(rule->Change.FeatureName));
     if (!current) return;
     if (current->equals(target)) {
-      selectFirstEnabled(control);
+      (void)cst_detail::selectFirstEnabled(controls, control);
       PDECustomSetJobTicketWithArgument(control, session);
     }
-    int32_t enabled = enabledItems(control, 2);
+    int32_t enabled = cst_detail::enabledItems(control, 2);
     if (enabled == 1) {
-      PDEControlDataSetEnabled(control, false);
+      cst_detail::disableControl(controls, control);
       UIConstraintsPPDDisableRelatedControl(controls, control, keyTable, keyCount);
     } else if (enabled == 0) {
-      PDEControlDataSetEnabled(control, false);
+      cst_detail::disableControl(controls, control);
       PDEControlDataSetIntValue(control, 1, false);
     }
     if (!keyConverted) return;
@@ -275,8 +303,10 @@ int32_t vActOptionWithHINTArgument(CTbl* controls, const _cstRecord* rule, const
   for (int32_t i = 0; rule->lpOpt && i < rule->NumOpt; ++i) {
     const _cstOption& option = rule->lpOpt[i];
     if (option.instruction == O_OPE_HINT) {
-      if (cf::Ref<cf::String> text = CopyConstraintHintString(session, option.id))
+      if (cf::Ref<cf::String> text = CopyConstraintHintString(session, option.id)) {
         PDECoreCSTHelpDisplayArgument(text.get(), session, help);
+        cst_detail::noteAnnotated(controls, text->utf8());
+      }
     } else if (option.instruction == O_OPE_ERMSG) {
       if (alertHint(session, option.id)) result = -1;
     }

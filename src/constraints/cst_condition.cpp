@@ -7,6 +7,7 @@
 #include <string>
 #include <string_view>
 
+#include "constraints/constraint_helpers.h"
 #include "base/key_table.h"
 #include "controls/control_table.h"
 #include "controls/control_values.h"
@@ -59,19 +60,7 @@ cf::Ref<cf::String> makeKey(std::string_view text) {
 
 bool isNeverCachedKey(const cf::String* key) { return key->equals("MediaType") || key->equals("ZTInputSlot"); }
 
-// The ticket's value for a key, else the document's paper for "PageSize", else the PPD's current
-// choice. *paperRead tells that "PageSize" went to the document paper.
-cf::Ref<cf::String> readSetting(ZTSession* session, const cf::String* key, bool* paperRead) {
-  if (paperRead) *paperRead = false;
-  cf::String* value = nullptr;
-  if (PDECustomGetJobTicketPPDDict(session, key, &value) == 0 && value) return cf::Ref<cf::String>(value);
-  if (key->equals("PageSize")) {
-    if (paperRead) *paperRead = true;
-    uint8_t owned = 0;
-    return GetPaperNameByStandardTicketArgument(&owned, session);
-  }
-  return cfCopyPpdSelection(session, key);
-}
+using cst_detail::readSetting;
 
 struct Cache {
   _ticketCacheNode** head;
@@ -345,6 +334,14 @@ void vCheckTicketCache(_ticketCacheNode** cacheHead, int32_t cacheCount, const c
 int32_t vAddTicketCache(_ticketCacheNode** cacheHead, int32_t* cacheCount, const cf::String* key,
                         const cf::String* value) {
   if (!cacheHead || !cacheCount || !key) return -50;
+  // A key read again (the keys never answered from the cache) refreshes its node instead of
+  // adding one per look-up.
+  _ticketCacheNode* existing = *cacheHead;
+  for (int32_t i = 0; existing && i < *cacheCount; ++i, existing = existing->next) {
+    if (!existing->key || !existing->key->equals(key->utf8())) continue;
+    existing->value = value ? cf::str(value->utf8()) : nullptr;
+    return 0;
+  }
   auto* node = new (std::nothrow) _ticketCacheNode{};
   if (!node) return -108;
   // Own copies: the ticket may replace the values it lent.
@@ -428,12 +425,23 @@ cf::Ref<cf::String> cfCopyPpdSelection(ZTSession* session, const cf::String* key
   if (!key || key->utf8().empty() || key->utf8().size() > 41) return nullptr;
   ppd_file_t* ppd = nullptr;
   if (GetPPDReference(session, &ppd) != 0 || !ppd) return nullptr;
-  PPDUIOptionTiny record;
-  if (!SetupPPDUIOptionTiny(&record, ppd, key->c_str())) return nullptr;
-  cf::Ref<cf::String> result;
-  if (record.curIndex >= 0 && record.curIndex < static_cast<int32_t>(record.choices.size()) &&
-      record.choices[static_cast<size_t>(record.curIndex)].key[0] != '\0')
-    result = makeKey(record.choices[static_cast<size_t>(record.curIndex)].key);
-  ClearPPDUIOptionTiny(&record);
-  return result;
+  // The current choice as the small option record gives it (the marked choice, exactly or by
+  // prefix, else the default), without building the record.
+  ppd_option_t* o = ppdFindOption(ppd, key->c_str());
+  if (!o || o->num_choices < 1 || !o->keyword[0] || !o->text[0]) return nullptr;
+  int n = o->num_choices < 32767 ? o->num_choices : 32767;
+  const ppd_choice_t* marked = ppdFindMarkedChoice(ppd, o->keyword);
+  int exact = -1, prefix = -1, def = -1;
+  for (int i = 0; i < n; ++i) {
+    const char* choice = o->choices[i].choice;
+    if (!std::strcmp(choice, o->defchoice)) def = i;
+    if (!marked) continue;
+    if (!std::strcmp(marked->choice, choice))
+      exact = i;
+    else if (std::strncmp(marked->choice, choice, std::strlen(choice)) == 0)
+      prefix = i;
+  }
+  int cur = exact >= 0 ? exact : prefix >= 0 ? prefix : (def < 0 ? 0 : def);
+  std::string_view keyword(o->choices[cur].choice, strnlen(o->choices[cur].choice, 41));
+  return keyword.empty() ? nullptr : makeKey(keyword);
 }

@@ -73,7 +73,8 @@ bool bUIConstLimitedCond1(const _cstCondition* condition, const CSTLimitedPair* 
 // The cached value of the key (borrowed; null on a miss or a node without value); a hit moves to
 // the front. "MediaType" and "ZTInputSlot" are never answered.
 void vCheckTicketCache(_ticketCacheNode** cacheHead, int32_t cacheCount, const cf::String* key, cf::String** value);
-// Adds (key, value) at the front. -108 when memory runs out, -50 without head or count, else 0.
+// Adds (key, value) at the front, or refreshes the node the key has. -108 when memory runs out, -50
+// without head or count, else 0.
 int32_t vAddTicketCache(_ticketCacheNode** cacheHead, int32_t* cacheCount, const cf::String* key,
                         const cf::String* value);
 // Reads every node's value again (before each PPD constraint pass). 0, or -50 without head or

@@ -9,6 +9,8 @@
 #include "cf/number.h"
 #include "core/core_context.h"
 #include "diag/cf_helpers.h"
+#include "ppd/ppd_lookup.h"
+#include "printcore/cups_ppd.h"
 
 const char* const kIDENTIFYERS1M[kCstOpcodeCount] = {
     "IDENTIFIER_MIN",
@@ -318,6 +320,8 @@ class Loader {
       auto* d = cf::dyn<cf::Dictionary>(element);
       if (d) t_->Record[slot] = rule(d, place);
       else note(place, "not a dictionary: rule dropped");
+      t_->RecordSource[slot] = static_cast<int32_t>(i);
+      if (t_->Record[slot]) refuseOutOfRange(t_->Record[slot].get(), place);
       ++slot;
     }
     t_->NumRecord = slot;
@@ -332,7 +336,21 @@ class Loader {
     return pluginName && plugin->compareCaseInsensitive(*pluginName) == 0;
   }
 
+  void setPPD(ppd_file_t* ppd) { ppd_ = ppd; }
+
  private:
+  // A value change to an item the option's menu does not have would deselect the menu while the
+  // ticket keeps the old value.
+  void refuseOutOfRange(_cstRecord* r, const std::string& place) {
+    if (!ppd_ || r->instruction != M_OPE_VRCHG || r->Object.wNextOp != IDENT_EVENT || r->Object.FeatureValue < 0)
+      return;
+    ppd_option_t* o = ppdFindOption(ppd_, r->Object.FeatureName);
+    if (!o || r->Object.FeatureValue <= o->num_choices) return;
+    note(place, "FeatureValue " + std::to_string(r->Object.FeatureValue) + " is outside the " +
+                    std::to_string(o->num_choices) + " items of " + r->Object.FeatureName + ": rule refused");
+    r->instruction = 0;
+  }
+
   void emptyGroup(int32_t g) {
     for (auto& c : t_->Condition[g]) c.reset();
     t_->NumConditionItem[g] = 0;
@@ -341,6 +359,7 @@ class Loader {
   _cstTable* t_;
   std::vector<CstLoadNote>* notes_;
   int32_t stored_ = 0;  // option entries stored
+  ppd_file_t* ppd_ = nullptr;
 };
 
 _cstTable*& slotOf(PDECoreContext* context, bool isUI) { return isUI ? context->CstTableUIView : context->CstTable; }
@@ -385,13 +404,15 @@ std::unique_ptr<_cstTable> CstTableCreateEmpty() {
 }
 
 int32_t CstTableCreateFromRuleSet(const cf::Object* ruleSet, const cf::String* pluginName, bool isUI,
-                                  std::unique_ptr<_cstTable>* out, std::vector<CstLoadNote>* notes) {
+                                  std::unique_ptr<_cstTable>* out, std::vector<CstLoadNote>* notes,
+                                  ppd_file_t* ppd) {
   if (!out) return -50;
   out->reset();
   auto* d = cf::dyn<cf::Dictionary>(ruleSet);
   auto table = std::unique_ptr<_cstTable>(new (std::nothrow) _cstTable{});
   if (!table) return 0;
   Loader loader(table.get(), notes);
+  loader.setPPD(ppd);
   bool ok = d != nullptr;
   if (!ok) loader.note("rule set", "not a dictionary");
   ok = ok && loader.conditions(d->get("CONDITIONS"));
@@ -422,7 +443,9 @@ int32_t PDECoreCreateCSTHelpTableArgument(ZTSession* session, bool isUI) {
   cf::Ref<cf::Object> ruleSet = PDECoreCreateCustomDictionaryArgument(session, isUI);
   if (!ruleSet) return 0;
   std::unique_ptr<_cstTable> table;
-  int32_t status = CstTableCreateFromRuleSet(ruleSet.get(), context->pluginName.get(), isUI, &table);
+  ppd_file_t* ppd = nullptr;
+  if (GetPPDReference(session, &ppd) != 0) ppd = nullptr;
+  int32_t status = CstTableCreateFromRuleSet(ruleSet.get(), context->pluginName.get(), isUI, &table, nullptr, ppd);
   if (status != 0) (void)PDECoreDeleteCSTHelpTableArgument(session);
   if (!table) return status;
   // A table built again replaces the one before instead of leaving it unreachable.
@@ -443,6 +466,8 @@ int32_t iCreateCstTableArgument(const cf::Object* ruleSet, ZTSession* session, b
   for (auto& r : slot->Record) r.reset();
   slot->NumRecord = 0;
   Loader loader(slot, nullptr);
+  ppd_file_t* ppd = nullptr;
+  if (GetPPDReference(session, &ppd) == 0) loader.setPPD(ppd);
   loader.setStoredOptions(slot->NumOption > 0 ? slot->NumOption : (slot->Option[0].instruction ? 1 : 0));
   return loader.rules(d->get("CST"), context->pluginName.get(), isUI) ? 0 : -50;
 }

@@ -17,6 +17,8 @@
 #include "cf/string.h"
 
 struct ZTSession;
+struct ppd_file_s;
+typedef struct ppd_file_s ppd_file_t;
 
 // ---- the opcode vocabulary: a name's value is 1000 plus its position in kIDENTIFYERS1M
 
@@ -129,6 +131,7 @@ struct _cstTable {
   int32_t Condition2nd[kCstStepListMax][kCstStepMax];  // zero beyond what the file gives
   int32_t NumRecord;
   std::unique_ptr<_cstRecord> Record[kCstRuleMax];  // empty: a rule that failed to load
+  int32_t RecordSource[kCstRuleMax];  // the rule's position in the file's "CST" array
   int32_t NumOption;
   _cstOption Option[kCstOptionMax];
 };
@@ -169,8 +172,12 @@ struct CstLoadNote {
 // Builds a table from a rule set; for the UICST file (isUI) only the rules for pluginName are
 // used. Returns 0 and the table, or -50 and the fall-back empty table. Notes receive every
 // dropped or clamped element when given.
+// With a PPD, a rule that sets an item number the option's menu does not have (M_OPE_VRCHG with
+// IDENT_EVENT and a FeatureValue above the option's choice count) is refused: it stays in its
+// slot with no instruction, so it never acts and the walk goes on past it.
 int32_t CstTableCreateFromRuleSet(const cf::Object* ruleSet, const cf::String* pluginName, bool isUI,
-                                  std::unique_ptr<_cstTable>* table, std::vector<CstLoadNote>* notes = nullptr);
+                                  std::unique_ptr<_cstTable>* table, std::vector<CstLoadNote>* notes = nullptr,
+                                  ppd_file_t* ppd = nullptr);
 // An empty table whose first rule is the end marker.
 std::unique_ptr<_cstTable> CstTableCreateEmpty();
 

@@ -1,6 +1,7 @@
-// The PPD's constraint list, pane lists, constraining one control and the value check for panes.
+// The PPD's constraint list and its index, pane lists, and the value check for panes.
 #include "constraints/ppd_constraints.h"
 
+#include <algorithm>
 #include <cstring>
 #include <new>
 #include <string>
@@ -8,6 +9,7 @@
 
 #include "base/key_table.h"
 #include "constraints/constraint_actions.h"
+#include "constraints/ppd_constraint_index.h"
 #include "controls/control_table.h"
 #include "controls/control_values.h"
 #include "ppd/ppd_lookup.h"
@@ -32,50 +34,26 @@ void copyRow(PPDCstRow& to, const ppd_const_t& from) {
   copyField(to[kPPDCstChoice2], from.choice2);
 }
 
-bool namesKey(const KEYTABLE_UICST_PPD* keyTable, const char* option) {
-  for (const KEYTABLE_UICST_PPD* k = keyTable; k->key[0] != '\0'; ++k)
-    if (std::strncmp(k->key, option, sizeof k->key) == 0) return true;
-  return false;
-}
-
-bool isChoiceControl(uint32_t kind) {
-  return kind == kCtlKindPopupButton || kind == kCtlKindRadioGroup || kind == kCtlKindDataBrowser;
-}
-
-// A choice keyword as the constraint rows name it: through the convert dictionary when the key
-// has converted values.
-std::string converted(ZTSession* session, const cf::String* key, const cf::String* keyword, bool keyConverted) {
-  if (!keyword) return {};
-  if (keyConverted)
-    if (cf::String* c = MyTicketGetConvertedSetting(session, key, keyword, kConvertModeCSTValue)) return c->utf8();
-  return keyword->utf8();
-}
-
-// Selects the first enabled item; with none, item 1 and the control disabled.
-void selectFirstEnabledItem(PDEControlData* control) {
-  int32_t items = PDEControlDataItemGetCount(control);
-  for (int32_t i = 1; i <= items; ++i) {
-    if (PDEControlDataItemIsEnabled(control, i)) {
-      PDEControlDataSetIntValue(control, i, false);
-      return;
-    }
-  }
-  PDEControlDataSetIntValue(control, 1, false);
-  PDEControlDataSetEnabled(control, false);
-}
+const PPDCstRow* asRows(const ppd_const_t* c) { return reinterpret_cast<const PPDCstRow*>(c); }
 
 }  // namespace
 
 int32_t UIConstraintsPPDInitializeArgument(ppd_file_t* ppd, UIConstraintsList* list) {
   if (!ppd || !list) return -50;
-  list->iNumOfUIConstraints = 0;
-  list->ppdConstT = nullptr;
+  // Initialising again replaces the copy; the old one would be lost otherwise.
+  (void)UIConstraintsPPDFinalize(list);
   if (ppd->num_consts <= 0 || !ppd->consts) return 0;
   auto* copy = new (std::nothrow) ppd_const_t[static_cast<size_t>(ppd->num_consts)];
   if (!copy) return 0;
   for (int i = 0; i < ppd->num_consts; ++i) {
     std::memset(&copy[i], 0, sizeof copy[i]);
     copyRow(*reinterpret_cast<PPDCstRow*>(&copy[i]), ppd->consts[i]);
+  }
+  try {
+    list->index = PPDConstraintIndex::build(asRows(copy), ppd->num_consts).release();
+  } catch (const std::bad_alloc&) {
+    delete[] copy;
+    return 0;
   }
   list->ppdConstT = copy;
   list->iNumOfUIConstraints = ppd->num_consts;
@@ -85,7 +63,9 @@ int32_t UIConstraintsPPDInitializeArgument(ppd_file_t* ppd, UIConstraintsList* l
 int32_t UIConstraintsPPDFinalize(UIConstraintsList* list) {
   if (!list) return -50;
   delete[] list->ppdConstT;
+  delete list->index;
   list->ppdConstT = nullptr;
+  list->index = nullptr;
   list->iNumOfUIConstraints = 0;
   return 0;
 }
@@ -94,11 +74,20 @@ PPDCstRow* CreateUIConstrainstPPDListForEveryUserPaneArgument(const KEYTABLE_UIC
                                                               UIConstraintsList* list) {
   if (count) *count = 0;
   if (!keyTable || !count || !list || !list->ppdConstT) return nullptr;
-  int32_t scan = list->iNumOfUIConstraints < kPPDCstPaneScanMax ? list->iNumOfUIConstraints : kPPDCstPaneScanMax;
   std::vector<int32_t> concerned;
-  for (int32_t i = 0; i < scan; ++i) {
-    const ppd_const_t& c = list->ppdConstT[i];
-    if (namesKey(keyTable, c.option1) || namesKey(keyTable, c.option2)) concerned.push_back(i);
+  try {
+    if (list->index) {
+      // Every constraint naming a key of the pane, through the index, in PPD order.
+      for (const KEYTABLE_UICST_PPD* k = keyTable; k->key[0] != '\0'; ++k) {
+        int32_t option = list->index->findOption(std::string_view(k->key, strnlen(k->key, sizeof k->key)));
+        if (option < 0) continue;
+        for (int32_t c : list->index->constraintsOf(option)) concerned.push_back(list->index->constraints()[c].row);
+      }
+      std::sort(concerned.begin(), concerned.end());
+      concerned.erase(std::unique(concerned.begin(), concerned.end()), concerned.end());
+    }
+  } catch (const std::bad_alloc&) {
+    return nullptr;
   }
   if (concerned.empty()) return nullptr;
   auto* rows = new (std::nothrow) PPDCstRow[concerned.size()];
@@ -111,6 +100,12 @@ PPDCstRow* CreateUIConstrainstPPDListForEveryUserPaneArgument(const KEYTABLE_UIC
   for (size_t i = 0; i < concerned.size(); ++i) copyRow(rows[i], list->ppdConstT[concerned[i]]);
   node->self = node;
   node->rows = rows;
+  node->count = static_cast<int32_t>(concerned.size());
+  try {
+    node->index = PPDConstraintIndex::build(rows, node->count).release();
+  } catch (const std::bad_alloc&) {
+    node->index = nullptr;  // the pass indexes the rows itself
+  }
   UIConstraintsListLocalCtrl** tail = &list->pTopOfLocalCtrl;
   UIConstraintsListLocalCtrl* prev = nullptr;
   while (*tail) {
@@ -120,7 +115,7 @@ PPDCstRow* CreateUIConstrainstPPDListForEveryUserPaneArgument(const KEYTABLE_UIC
   node->prev = prev;
   *tail = node;
   ++list->iNumOfLocalAlloc;
-  *count = static_cast<int32_t>(concerned.size());
+  *count = node->count;
   return rows;
 }
 
@@ -129,50 +124,12 @@ void ReleaseUIConstrainstPPDListForEveryUserPaneArgument(UIConstraintsList* list
   for (UIConstraintsListLocalCtrl* node = list->pTopOfLocalCtrl; node;) {
     UIConstraintsListLocalCtrl* next = node->next;
     delete[] node->rows;
+    delete node->index;
     delete node;
     node = next;
   }
   list->pTopOfLocalCtrl = nullptr;
   list->iNumOfLocalAlloc = 0;
-}
-
-void UIConstraintsPPDDisableSingleControlOrItemArgument(PDEControlData* control, ppd_file_t* ppd,
-                                                        const PPDCstRow* row, ZTSession* session, bool* changed) {
-  if (!control || !row) return;
-  uint32_t kind = PDEControlDataKind(control);
-  if (kind == kCtlKindIcon) return;
-  const char* choice2 = (*row)[kPPDCstChoice2];
-  bool checkBox = kind == kCtlKindCheckBox;
-  if ((!checkBox && !isChoiceControl(kind)) || choice2[0] == '\0') {
-    PDEControlDataSetEnabled(control, false);
-    return;
-  }
-  cf::String* key = PDEControlDataKey(control);
-  if (key && ppd) {
-    std::string keyword = key->utf8().substr(0, 40);
-    zt::PPDUIOptionPtr option(CreatePPDUIOption(ppd, keyword.c_str(), session));
-    bool keyConverted = MyTicketIsConvertedKey(session, key);
-    for (int32_t i = 0; option && i < option->numChoices; ++i) {
-      if (converted(session, key, option->choices[i].key.get(), keyConverted) != choice2) continue;
-      PDEControlDataItemSetEnabled(control, i + 1, false);
-      cf::Ref<cf::Object> current = PDEControlDataGetPPDValueString(control, false);
-      auto* currentString = cf::dyn<cf::String>(current.get());
-      if (!currentString) break;
-      if (converted(session, key, currentString, keyConverted) != choice2) {
-        if (!checkBox) vDisableBody(control);
-      } else {
-        if (checkBox)
-          PDEControlDataSetIntValue(control, i == 0 ? 1 : 0, false);
-        else
-          selectFirstEnabledItem(control);
-        PDECustomSetJobTicketWithArgument(control, session);
-        if (changed) *changed = true;
-        if (!checkBox) vDisableBody(control);
-      }
-      if (!keyConverted) break;
-    }
-  }
-  if (checkBox) PDEControlDataSetEnabled(control, false);
 }
 
 int32_t UpdateConstraintsPPDArgument(UIConstraintsList* list, ZTSession* session, const cf::String* key1,

@@ -25,8 +25,7 @@ inline constexpr int kPPDCstOption1 = 0;
 inline constexpr int kPPDCstChoice1 = 1;
 inline constexpr int kPPDCstOption2 = 2;
 inline constexpr int kPPDCstChoice2 = 3;
-// Rows examined when a pane's list is made.
-inline constexpr int32_t kPPDCstPaneScanMax = 4096;
+class PPDConstraintIndex;
 
 // One pane list handed out by the constraint list (spelled _UIConstraintsListLocalCtrl on the
 // platform; reserved in C++).
@@ -35,12 +34,15 @@ struct UIConstraintsListLocalCtrl {
   UIConstraintsListLocalCtrl* prev;
   UIConstraintsListLocalCtrl* next;
   PPDCstRow* rows;  // owned
+  int32_t count;
+  PPDConstraintIndex* index;  // owned: the rows indexed by option, for the pass
 };
 
-// Copies every constraint of the PPD into the list. -50 when either argument is missing, else 0
-// (a PPD without constraints, or memory running out, leaves the list empty).
+// Copies every constraint of the PPD into the list and indexes it by option keyword; a list
+// initialised before is finalised first. -50 when either argument is missing, else 0 (a PPD
+// without constraints, or memory running out, leaves the list empty).
 int32_t UIConstraintsPPDInitializeArgument(ppd_file_t* ppd, UIConstraintsList* list);
-// Frees the copy; the count becomes 0. -50 without a list, else 0.
+// Frees the copy and its index; the count becomes 0. -50 without a list, else 0.
 int32_t UIConstraintsPPDFinalize(UIConstraintsList* list);
 
 // The rows that name a key of the key table (up to its first row with an empty key) as option1
@@ -52,10 +54,13 @@ PPDCstRow* CreateUIConstrainstPPDListForEveryUserPaneArgument(const KEYTABLE_UIC
 // Frees every pane list handed out; the node count becomes 0.
 void ReleaseUIConstrainstPPDListForEveryUserPaneArgument(UIConstraintsList* list);
 
-// The PPD pass over a pane's rows (the PPD of the print session; none does nothing). *changed is
-// cleared first and set when a constrained choice was the control's current one and the control
-// moved to another (the caller then runs its pass again). Ticket values read on the way join the
-// pass's ticket cache. Always 0.
+// The PPD pass over a pane's rows (the PPD of the print session; none does nothing). Each row
+// works both ways: while one side holds, the control showing the other side loses the choices it
+// names (a side without a choice names every choice but None, Off and False). A control left on
+// such a choice moves to its first enabled item, when the first side still holds; an option the
+// pane does not show moves in the ticket to its first choice libcups accepts. *changed is
+// cleared first and set when a control moved (the caller then runs its pass again). Ticket
+// values read on the way join the pass's ticket cache. Always 0.
 int32_t UpdateUIConstraintsPPDArgument(const PPDCstRow* rows, int32_t count, const KEYTABLE_UICST_PPD* keyTable,
                                        int32_t keyCount, CTbl* table, ZTSession* session,
                                        _ticketCacheNode** cacheHead, int32_t* cacheCount, bool* changed);
@@ -65,8 +70,8 @@ int32_t UpdateUIConstraintsPPDImplementArgument(const PPDCstRow* rows, int32_t c
                                                 int32_t* cacheCount, bool* changed);
 
 // Applies the second half of one row to the control bound to option2: disables the constrained
-// item (or the control), moves a control off a constrained current choice (writing the ticket
-// and setting *changed), and disables a check box in every case.
+// items, moves a control off a constrained current choice (writing the ticket and setting
+// *changed), and disables a check box, and any control that has no items, in every case.
 void UIConstraintsPPDDisableSingleControlOrItemArgument(PDEControlData* control, ppd_file_t* ppd,
                                                         const PPDCstRow* row, ZTSession* session, bool* changed);
 

@@ -54,6 +54,8 @@ bool readDetail(PDEControlData& r, const cf::Dictionary& entry) {
   } else if (auto* s = cf::dyn<cf::String>(def)) {
     r.defString = cf::String::create(s->utf8());
     int32_t index = r.ppdInfo ? PPDUIOptionKeyToIndex(r.ppdInfo.get(), s) : -1;
+    // A check box's default is a state: the choice's, not its place in the PPD.
+    if (index >= 0 && r.kind == kCtlKindCheckBox) index = PPDUIOptionIndexToCheckBoxState(r.ppdInfo.get(), index);
     r.defValue = index >= 0 ? index : leadingInt(s->utf8());
   }
   intValue(entry.get("MaxValue"), r.maxValue);
@@ -65,7 +67,7 @@ void deriveDefaults(PDEControlData& r, bool present) {
   const bool ppd = r.ppdInfo != nullptr;
   switch (r.kind) {
     case kCtlKindCheckBox:
-      if (!present && ppd) r.defValue = r.ppdInfo->defIndex;
+      if (!present && ppd) r.defValue = PPDUIOptionIndexToCheckBoxState(r.ppdInfo.get(), r.ppdInfo->defIndex);
       r.defValue = r.defValue ? 1 : 0;
       r.value = r.defValue;
       break;

@@ -120,7 +120,10 @@ void PDEControlDataSetDefault(PDEControlData* r) {
 
 void PDEControlDataSetDefaultSetting(PDEControlData* r) {
   if (!r) return;
-  if (r->kind == kCtlKindCheckBox || isChoiceKind(r->kind)) {
+  if (r->kind == kCtlKindCheckBox) {
+    if (r->ppdInfo)
+      PDEControlDataSetIntValue(r, PPDUIOptionIndexToCheckBoxState(r->ppdInfo.get(), r->ppdInfo->defIndex), true);
+  } else if (isChoiceKind(r->kind)) {
     if (r->ppdInfo) PDEControlDataSetIntValue(r, r->ppdInfo->defIndex, true);
   } else if (isEditKind(r->kind)) {
     if (r->defString) setText(r, r->defString.get());
@@ -133,7 +136,8 @@ cf::Ref<cf::Object> PDEControlDataGetPPDValueString(const PDEControlData* r, boo
     auto* b = as<ui::Button>(r);
     int64_t state = b ? b->state() : 0;
     if (!r->ppdInfo) return cf::Ref<cf::Object>(cf::Boolean::get(state != 0));
-    return cf::Ref<cf::Object>(choiceText(r->ppdInfo.get(), static_cast<int32_t>(state), alias));
+    int32_t index = PPDUIOptionCheckBoxStateToIndex(r->ppdInfo.get(), state != 0);
+    return cf::Ref<cf::Object>(choiceText(r->ppdInfo.get(), index, alias));
   }
   if (isChoiceKind(r->kind)) {
     if (!r->ppdInfo) return nullptr;
@@ -153,8 +157,9 @@ void PDEControlDataSetPPDValueString(PDEControlData* r, const cf::String* keywor
   if (r->kind == kCtlKindCheckBox) {
     int32_t state;
     if (r->ppdInfo) {
-      state = PPDUIOptionKeyToIndex(r->ppdInfo.get(), keyword);
-      if (state < 0) state = r->ppdInfo->defIndex;
+      int32_t index = PPDUIOptionKeyToIndex(r->ppdInfo.get(), keyword);
+      if (index < 0) index = r->ppdInfo->defIndex;
+      state = PPDUIOptionIndexToCheckBoxState(r->ppdInfo.get(), index);
     } else {
       state = keyword && keyword->equals("True") ? 1 : 0;
     }
@@ -195,11 +200,16 @@ int32_t PDEControlDataGetPPDDefaultID(const PDEControlData* r) {
 void UpdateTicketWithPDEControl(PDEControlData* r, ZTSession* session) {
   if (!r || isEditKind(r->kind) || !r->key || !r->ppdInfo) return;
   int32_t index = PDEControlDataGetIntValue(r, true);
+  if (r->kind == kCtlKindCheckBox && index >= 0) index = PPDUIOptionCheckBoxStateToIndex(r->ppdInfo.get(), index != 0);
   if (index >= 0) UpdateTicketWithPPDOption(session, r->ppdInfo.get(), index);
 }
 
 void PDECustomSetJobTicketWithArgument(PDEControlData* control, ZTSession* session) {
   cf::String* key = PDEControlDataKey(control);
   if (!key || !session) return;
-  PDECustomSetJobTicketWithOption(session, key, PDEControlDataPPDInfo(control), PDEControlDataGetIntValue(control, true));
+  int32_t index = PDEControlDataGetIntValue(control, true);
+  // A box's state names its choice by keyword (a box without its option keeps state = index).
+  if (PDEControlDataKind(control) == kCtlKindCheckBox && index >= 0)
+    index = PPDUIOptionCheckBoxStateToIndex(PDEControlDataPPDInfo(control), index != 0);
+  PDECustomSetJobTicketWithOption(session, key, PDEControlDataPPDInfo(control), index);
 }

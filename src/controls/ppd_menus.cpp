@@ -36,7 +36,7 @@ void SetPopupMenuDefaultWithPPDOption(ui::PopUpButton* popup, const PPDUIOption*
 }
 
 void SetCheckBoxDefaultWithPPDOption(ui::Button* checkBox, const PPDUIOption* option) {
-  if (checkBox && option) checkBox->setState(option->defIndex);
+  if (checkBox && option) checkBox->setState(PPDUIOptionIndexToCheckBoxState(option, option->defIndex));
 }
 
 void DisableMenuItemsWithInstallableOption(ui::PopUpButton* popup, const PPDUIOption* option, ZTSession* session) {

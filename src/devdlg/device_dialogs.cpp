@@ -27,6 +27,7 @@
 #include "secret/secret_field.h"
 #include "store/preferences.h"
 #include "store/print_settings.h"
+#include "text/text_field.h"
 #include "ui/application.h"
 #include "ui/button.h"
 #include "ui/image_view.h"
@@ -43,8 +44,7 @@ cf::Ref<cf::String> ppdText(ppd_file_t* ppd, const char* text) {
   if (!text) return cf::str("");
   TextEncoding encoding{};
   GetCFStringEncodingFromPPD(ppd, &encoding);
-  cf::Ref<cf::String> s = decodeText(text, encoding);
-  return s ? s : cf::str("");
+  return decodePPDText(text, encoding, ppd ? ppd->lang_version : nullptr);
 }
 
 void setText(ui::TextField* field, const cf::String* text) {
@@ -572,6 +572,8 @@ void DeviceInfoDlg::tableViewWillDisplayCellForTableColumnRow(ui::TableView* /*t
 // ---------------------------------------------------------------- registration
 
 void registerDeviceDialogClasses(rt::Registry& registry) {
+  // The dialogs' description names the framework's text field (the Wake-on-LAN address).
+  zt::text::registerClasses(registry);
   {
     using B = rt::ClassBuilder<WaitingDlg>;
     B b(rt::frameworkClassName(WaitingDlg::kPlainClassName), ui::Window::kClassName);

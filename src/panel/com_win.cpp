@@ -10,6 +10,7 @@
 #include "cf/copy.h"
 #include "cf/number.h"
 #include "constraints/constraint_actions.h"
+#include "constraints/constraint_explain.h"
 #include "constraints/cst_condition.h"
 #include "constraints/ppd_constraints.h"
 #include "controls/control_kind.h"
@@ -82,6 +83,7 @@ void forEachRecord(CTbl* table, F f) {
 
 ZTComWin::~ZTComWin() {
   // An owner that never called terminate still must not leak the table.
+  CstExplanationsClear(mCTLtableRef);
   CTblRelease(&mCTLtableRef);
 }
 
@@ -132,7 +134,8 @@ CTbl* ZTComWin::InitControls(const CTLDefinition* definitions, const KEYTABLE_UI
   if (definitions)
     while (definitions[count].id != 0 && count < INT16_MAX) ++count;
   if (count > 0) {
-    CTblRelease(&mCTLtableRef);
+    CstExplanationsClear(mCTLtableRef);
+  CTblRelease(&mCTLtableRef);
     CTblCreate(&mCTLtableRef, definitions, static_cast<int16_t>(count), mPPD, DialogDictOfPlist(), mZTSession);
   }
   if (!mCTLtableRef) return nullptr;
@@ -160,6 +163,7 @@ void ZTComWin::terminate() {
   mHintInfo.helpStatic = nullptr;
   mMyDialogDict = nullptr;
   mCstTableSOLID = nullptr;
+  CstExplanationsClear(mCTLtableRef);
   CTblRelease(&mCTLtableRef);
   if (mObject) mObject->CMTerminate();
 }
@@ -184,6 +188,8 @@ void ZTComWin::actEvent(ui::View* sender, bool* outDoUpdate) {
 
 int32_t ZTComWin::UIUpdate(bool clearHint, bool cst) {
   if (mObject) mObject->CMPreUIUpdate();
+  // Why controls are greyed out or changed is kept for this update only.
+  CstExplanationsClear(mCTLtableRef);
   bool runListRules = true;
   bool runPPDRules = true;
   int32_t result = 0;
@@ -249,7 +255,7 @@ void ZTComWin::mUpdateUIConstraintsPPDOptionValueChange(const cf::String* keywor
   if (!mPPDCstTable || mPPDCstTableCount <= 0) return;
   std::string kw = cut40(keyword);
   std::string ch = cut40(choice);
-  int32_t scan = std::min(mPPDCstTableCount, kPPDCstPaneScanMax);
+  int32_t scan = mPPDCstTableCount;
   std::unique_ptr<PPDCstRow[]> rows(new (std::nothrow) PPDCstRow[static_cast<size_t>(scan)]);
   if (!rows) return;
   int32_t n = 0;

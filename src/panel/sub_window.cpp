@@ -30,6 +30,13 @@ void setKeyEquivalent(ui::View* v, const char* key) {
   if (auto* b = ui::as<ui::Button>(v)) b->setKeyEquivalent(key);
 }
 
+bool isEditKind(uint32_t kind) { return kind == kCtlKindEditText || kind == kCtlKindUnicodeEditText; }
+// Kinds whose value is a state or a choice index.
+bool isValueKind(uint32_t kind) {
+  return kind == kCtlKindCheckBox || kind == kCtlKindPopupButton || kind == kCtlKindRadioGroup ||
+         kind == kCtlKindDataBrowser;
+}
+
 // The next window up the chain of windows opened over one another.
 ui::Window* parentOf(ui::Window* w) {
   auto* child = dynamic_cast<ZTChildWindow*>(w);
@@ -96,6 +103,7 @@ int32_t ZTSubWindow::willShow(ui::Window* parent, bool useDontShow) {
   // The snapshot Cancel returns to.
   tmpConfigDict = pc::PrintSettings::create();
   if (tmpConfigDict && mmComWin) mmComWin->saveValues(tmpConfigDict.get(), kZTContainerTicket);
+  keepOpeningValues();
 
   center();
   int64_t parentLevel = parent ? parent->level() : 0;
@@ -106,12 +114,45 @@ int32_t ZTSubWindow::willShow(ui::Window* parent, bool useDontShow) {
   return mmCloseResult ? 1 : 2;
 }
 
+void ZTSubWindow::keepOpeningValues() {
+  openingValues_.clear();
+  for (int32_t i = 0; i < PDEControlDataTblGetCount(mmCTLtableRef); ++i) {
+    PDEControlData* r = PDEControlDataGetByIndex(mmCTLtableRef, i);
+    if (!r || !r->control) continue;
+    if (isEditKind(r->kind)) {
+      auto* c = ui::as<ui::Control>(r->control);
+      cf::Ref<cf::String> text = c ? c->stringValue() : nullptr;
+      openingValues_.push_back({r->id, 0, text ? text : cf::str("")});
+    } else if (isValueKind(r->kind)) {
+      int32_t value = PDEControlDataGetIntValue(r, true);
+      if (value >= 0) openingValues_.push_back({r->id, value, nullptr});
+    }
+  }
+}
+
+void ZTSubWindow::restoreOpeningValues() {
+  for (const OpeningValue& v : openingValues_) {
+    PDEControlData* r = PDEControlDataGetByID(mmCTLtableRef, v.id);
+    if (!r) continue;
+    if (isEditKind(r->kind)) {
+      if (auto* c = ui::as<ui::Control>(r->control)) c->setStringValue(v.text.get());
+      PDEControlDataSetEditTextString(r, v.text.get());
+    } else {
+      PDEControlDataSetIntValue(r, v.value, true);
+      PDEControlDataUpdateSetting(r);
+      UpdateTicketWithPDEControl(r, mmPluginData.ZTSession);
+    }
+  }
+}
+
 void ZTSubWindow::becomeMainWindow() {
   ui::Window::becomeMainWindow();
   if (mmOpenState == 1) {
     mmOpenState = 2;
     CMWillShow();
     UIUpdate(true);
+    // What the user first sees is what Cancel gives back.
+    keepOpeningValues();
   }
   setKeyEquivalent(oEnterKey, "\r");
   setKeyEquivalent(oESCKey, "\x1b");
@@ -239,6 +280,7 @@ void ZTSubWindow::SpCloseWindow(bool ok) {
   ZTSession* session = mmPluginData.ZTSession;
   if (!ok) {
     if (tmpConfigDict && mmComWin) mmComWin->loadValues(tmpConfigDict.get(), kZTContainerTicket, false);
+    restoreOpeningValues();
     setCheckBoxState(oSaveControl, mmBackupVal[0]);
     setCheckBoxState(oDontShowControl, mmBackupVal[1]);
     UIUpdate(true);
@@ -251,6 +293,7 @@ void ZTSubWindow::SpCloseWindow(bool ok) {
   }
   if (pc::PrintSettings* ticket = PDECoreGetPrintSettingZTDictionary(session)) saveValues(ticket, kZTContainerTicket);
   tmpConfigDict = nullptr;
+  openingValues_.clear();
   close();
   ui::Application::shared().stopModal();
 }

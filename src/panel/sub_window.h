@@ -16,6 +16,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <vector>
 
 #include "cf/array.h"
 #include "cf/string.h"
@@ -154,6 +155,16 @@ class ZTSubWindow : public ui::Window,
 
  private:
   bool hasDelegate_ = false;  // mDelegate is kept (it may be null)
+  // What each control showed when the window opened, for Cancel: the snapshot store holds only
+  // what the ticket holds, not plain check boxes or the texts of edit fields.
+  struct OpeningValue {
+    int32_t id;
+    int32_t value;
+    cf::Ref<cf::String> text;
+  };
+  std::vector<OpeningValue> openingValues_;
+  void keepOpeningValues();
+  void restoreOpeningValues();
 };
 
 }  // namespace zt

@@ -3,8 +3,10 @@
 #include <unicode/ucnv.h>
 #include <unicode/ucnv_err.h>
 
+#include <cctype>
 #include <cstring>
 #include <string>
+#include <vector>
 
 namespace zt {
 
@@ -30,16 +32,25 @@ const char* converterName(TextEncoding e) {
   return "macintosh";
 }
 
-}  // namespace
+// ICU converters to try, in order, for a PPD's language.
+std::vector<const char*> languageConverters(const char* language) {
+  std::string l;
+  for (const char* p = language ? language : ""; *p; ++p)
+    if (*p != ' ' && *p != '_' && *p != '-') l += char(std::tolower(static_cast<unsigned char>(*p)));
+  if (l == "korean") return {"windows-949", "EUC-KR"};
+  if (l == "chinese" || l == "simplifiedchinese") return {"GB18030"};
+  if (l == "traditionalchinese") return {"windows-950", "Big5", "Big5-HKSCS"};
+  if (l == "japanese") return {"windows-31j", "EUC-JP"};
+  if (l == "russian") return {"windows-1251"};
+  if (l == "greek") return {"windows-1253"};
+  if (l == "turkish") return {"windows-1254"};
+  return {"windows-1252"};
+}
 
-cf::Ref<cf::String> decodeText(std::string_view bytes, TextEncoding encoding) {
-  if (encoding == TextEncoding::UTF8) {
-    if (!cf::isValidUTF8(bytes)) return nullptr;
-    return cf::String::create(bytes);
-  }
+cf::Ref<cf::String> decodeWith(std::string_view bytes, const char* converter) {
   if (bytes.size() > (1u << 20)) return nullptr;
   UErrorCode err = U_ZERO_ERROR;
-  UConverter* cnv = ucnv_open(converterName(encoding), &err);
+  UConverter* cnv = ucnv_open(converter, &err);
   if (U_FAILURE(err) || !cnv) return nullptr;
   // Stop at the first byte the encoding does not define: such text is not shown at all.
   ucnv_setToUCallBack(cnv, UCNV_TO_U_CALLBACK_STOP, nullptr, nullptr, nullptr, &err);
@@ -52,6 +63,25 @@ cf::Ref<cf::String> decodeText(std::string_view bytes, TextEncoding encoding) {
   if (U_FAILURE(err) || err == U_STRING_NOT_TERMINATED_WARNING) return nullptr;
   out.resize(static_cast<size_t>(n));
   return cf::String::createUTF16(out);
+}
+
+}  // namespace
+
+cf::Ref<cf::String> decodePPDText(std::string_view bytes, TextEncoding encoding, const char* languageVersion) {
+  if (cf::Ref<cf::String> s = decodeText(bytes, encoding)) return s;
+  for (const char* converter : languageConverters(languageVersion))
+    if (cf::Ref<cf::String> s = decodeWith(bytes, converter)) return s;
+  // Every byte is a Latin-1 character.
+  if (cf::Ref<cf::String> s = decodeWith(bytes.substr(0, 1u << 20), "ISO-8859-1")) return s;
+  return cf::str("");
+}
+
+cf::Ref<cf::String> decodeText(std::string_view bytes, TextEncoding encoding) {
+  if (encoding == TextEncoding::UTF8) {
+    if (!cf::isValidUTF8(bytes)) return nullptr;
+    return cf::String::create(bytes);
+  }
+  return decodeWith(bytes, converterName(encoding));
 }
 
 }  // namespace zt

@@ -24,4 +24,9 @@ TextEncoding textEncodingFromPPDName(const char* languageEncoding);
 // The bytes as a string, or null when they are not valid text of the encoding.
 cf::Ref<cf::String> decodeText(std::string_view bytes, TextEncoding encoding);
 
+// A PPD display text, never null. Text that is not valid in the encoding (libcups hands out the
+// file's own bytes for "*LanguageEncoding: None", calling them UTF-8) is read in the encodings of
+// the PPD's *LanguageVersion (Korean, Chinese, Japanese...), and failing those as ISO Latin-1.
+cf::Ref<cf::String> decodePPDText(std::string_view bytes, TextEncoding encoding, const char* languageVersion);
+
 }  // namespace zt

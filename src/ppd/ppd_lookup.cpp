@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <initializer_list>
+#include <strings.h>
 
 #include "ppd/ppd_private.h"
 #include "printcore/cups_ppd.h"
@@ -62,6 +64,32 @@ cf::String* PPDUIOptionKeyToAlias(const PPDUIOption* r, const cf::String* key) {
   if (!key) return nullptr;
   const PPDUIChoice* c = choiceAt(r, lastIndex(r, [&](const PPDUIChoice& c) { return equalsIgnoringCase(c.key.get(), key); }));
   return c ? c->alias.get() : nullptr;
+}
+
+namespace {
+
+bool isKeywordOf(const PPDUIChoice* c, std::initializer_list<const char*> words) {
+  if (!c || !c->key) return false;
+  for (const char* w : words)
+    if (strcasecmp(c->key->utf8().c_str(), w) == 0) return true;
+  return false;
+}
+constexpr std::initializer_list<const char*> kOnKeywords = {"True", "On", "Yes"};
+constexpr std::initializer_list<const char*> kOffKeywords = {"False", "Off", "No"};
+
+}  // namespace
+
+int32_t PPDUIOptionCheckBoxStateToIndex(const PPDUIOption* r, int32_t state) {
+  const auto& words = state ? kOnKeywords : kOffKeywords;
+  int32_t index = lastIndex(r, [&](const PPDUIChoice& c) { return isKeywordOf(&c, words); });
+  return index >= 0 ? index : (state ? 1 : 0);
+}
+
+int32_t PPDUIOptionIndexToCheckBoxState(const PPDUIOption* r, int32_t index) {
+  const PPDUIChoice* c = choiceAt(r, index);
+  if (isKeywordOf(c, kOnKeywords)) return 1;
+  if (isKeywordOf(c, kOffKeywords)) return 0;
+  return index > 0 ? 1 : 0;
 }
 
 cf::String* PPDUIOptionAliasToKey(const PPDUIOption* r, const cf::String* alias) {

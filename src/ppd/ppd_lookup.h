@@ -25,6 +25,13 @@ int32_t PPDUIOptionKeyToIndex(const PPDUIOption* record, const cf::String* key);
 cf::String* PPDUIOptionKeyToAlias(const PPDUIOption* record, const cf::String* key);
 cf::String* PPDUIOptionAliasToKey(const PPDUIOption* record, const cf::String* alias);
 
+// A check box bound to an option: on means the choice whose keyword is True, On or Yes, off the
+// one whose keyword is False, Off or No (ignoring case), wherever the PPD lists them. An option
+// without such a choice for the state keeps the state as the index (0 off, 1 on).
+int32_t PPDUIOptionCheckBoxStateToIndex(const PPDUIOption* record, int32_t state);
+// 1 for an on keyword, 0 for an off keyword; otherwise 1 for any index but 0 (0 for none).
+int32_t PPDUIOptionIndexToCheckBoxState(const PPDUIOption* record, int32_t index);
+
 // The first "PageSize" choice whose paper is exactly the rectangle's width and height (compared
 // in single precision); its key goes to outKey (borrowed) when given. The rectangle is in the
 // paper's own orientation; the orientation argument does not change the comparison.

@@ -3,12 +3,14 @@
 #include <algorithm>
 #include <cstring>
 #include <new>
+#include <vector>
 
 #include "base/core_strings.h"
 #include "ppd/ppd_encoding.h"
 #include "ppd/ppd_lookup.h"
 #include "ppd/ppd_private.h"
 #include "printcore/cups_ppd.h"
+#include "sys/system.h"
 
 namespace {
 
@@ -30,14 +32,46 @@ void copyField(char (&field)[N], const char* text, size_t maxChars) {
 }
 
 // libcups keeps choice counts as int; the record counts in 16 bits.
-int16_t choiceCount(const ppd_option_t* o) {
-  return static_cast<int16_t>(std::clamp(o->num_choices, 0, 32767));
+constexpr int kMaxRecordChoices = 32767;
+
+// Positions of the option's choices a record keeps, in PPD order: all of them, or, for an option
+// with more than a record can count, the first ones and the default and marked choices wherever
+// they are (said in the log), so that the record's default and current choice stay right.
+std::vector<int> keptChoices(const ppd_option_t* o, const ppd_choice_t* marked, bool skipCustomProfile) {
+  std::vector<int> all;
+  const int total = std::max(o->num_choices, 0);
+  all.reserve(static_cast<size_t>(std::min(total, kMaxRecordChoices + 2)));
+  int def = -1, mark = -1, counted = 0;
+  for (int i = 0; i < total; ++i) {
+    const ppd_choice_t& c = o->choices[i];
+    if (skipCustomProfile && !std::strcmp(c.choice, kPPDCustomProfileChoice)) continue;
+    if (!std::strcmp(c.choice, o->defchoice)) def = i;
+    if (marked && !std::strcmp(c.choice, marked->choice)) mark = i;
+    if (++counted <= kMaxRecordChoices) all.push_back(i);
+  }
+  if (counted <= kMaxRecordChoices) return all;
+  sys::log("PPD option %.40s has %d choices; only %d are kept", o->keyword, counted, kMaxRecordChoices);
+  all.resize(static_cast<size_t>(kMaxRecordChoices));
+  std::vector<int> late;
+  for (int p : {def, mark})
+    if (p > all.back() && std::find(late.begin(), late.end(), p) == late.end()) late.push_back(p);
+  std::sort(late.begin(), late.end());
+  all.resize(all.size() - late.size());
+  all.insert(all.end(), late.begin(), late.end());
+  return all;
 }
 
+// How the PPD's display texts are read.
+struct TextForm {
+  zt::TextEncoding encoding;
+  const char* language;
+  cf::Ref<cf::String> decode(const char* text) const { return zt::decodePPDText(text, encoding, language); }
+};
+
 cf::Ref<cf::String> choiceAlias(ZTSession* session, const cf::String* optionKey, const cf::String* choiceKey,
-                                const ppd_choice_t& c, zt::TextEncoding enc) {
+                                const ppd_choice_t& c, const TextForm& form) {
   cf::String* device = convertedSetting(session, optionKey, choiceKey, 2);
-  if (!device) return zt::decodeText(c.text, enc);
+  if (!device) return form.decode(c.text);
   if (!endsWith(c.choice, "_2nd")) return cf::Ref<cf::String>(device);
   cf::Ref<cf::String> suffix = ZTCopyCoreString(session, "2ndValueName");
   if (!suffix) return nullptr;
@@ -54,19 +88,20 @@ bool isHiddenMedia(ZTSession* session, const cf::String* optionKey, const cf::St
 bool setup(PPDUIOption* record, ppd_file_t* ppd, const char* keyword, ZTSession* session) {
   ppd_option_t* o = ppdFindOption(ppd, keyword);
   if (!o || o->num_choices < 1) return false;
-  zt::TextEncoding enc;
-  GetCFStringEncodingFromPPD(ppd, &enc);
+  TextForm enc{};
+  GetCFStringEncodingFromPPD(ppd, &enc.encoding);
+  enc.language = ppd->lang_version;
   ClearPPDUIOption(record);
-  record->choices.reserve(static_cast<size_t>(choiceCount(o)));
+  const ppd_choice_t* marked = ppdFindMarkedChoice(ppd, o->keyword);
+  const std::vector<int> kept = keptChoices(o, marked, true);
+  record->choices.reserve(kept.size());
   record->keyword = cf::String::create(o->keyword);
-  record->alias = zt::decodeText(o->text, enc);
+  record->alias = enc.decode(o->text);
   record->conflicted = 0;
   int def = -1;
-  const ppd_choice_t* marked = ppdFindMarkedChoice(ppd, o->keyword);
   zt::detail::MarkedChoiceIndex cur(marked ? marked->choice : nullptr);
-  for (int i = 0; i < choiceCount(o); ++i) {
+  for (int i : kept) {
     const ppd_choice_t& c = o->choices[i];
-    if (!std::strcmp(c.choice, kPPDCustomProfileChoice)) continue;
     int index = static_cast<int>(record->choices.size());
     PPDUIChoice& rec = record->choices.emplace_back();
     rec.key = cf::String::create(c.choice);
@@ -192,19 +227,21 @@ bool SetupPPDUIOptionTiny(PPDUIOptionTiny* record, ppd_file_t* ppd, const char* 
   if (!record || !ppd || !keyword) return false;
   ppd_option_t* o = ppdFindOption(ppd, keyword);
   if (!o || o->num_choices < 1 || !o->keyword[0] || !o->text[0]) return false;
+  const ppd_choice_t* marked = ppdFindMarkedChoice(ppd, o->keyword);
+  std::vector<int> kept;
   try {
-    record->choices.assign(static_cast<size_t>(choiceCount(o)), PPDUIChoiceTiny{});
+    kept = keptChoices(o, marked, false);
+    record->choices.assign(kept.size(), PPDUIChoiceTiny{});
   } catch (const std::bad_alloc&) {
     return false;
   }
   copyField(record->keyword, o->keyword, 41);
   copyField(record->text, o->text, 123);
-  record->numChoices = choiceCount(o);
-  const ppd_choice_t* marked = ppdFindMarkedChoice(ppd, o->keyword);
+  record->numChoices = static_cast<int16_t>(kept.size());
   zt::detail::MarkedChoiceIndex cur(marked ? marked->choice : nullptr);
   int def = -1;
   for (int i = 0; i < record->numChoices; ++i) {
-    const ppd_choice_t& c = o->choices[i];
+    const ppd_choice_t& c = o->choices[kept[static_cast<size_t>(i)]];
     PPDUIChoiceTiny& t = record->choices[static_cast<size_t>(i)];
     copyField(t.key, c.choice, 41);
     copyField(t.text, c.text, 123);

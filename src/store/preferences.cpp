@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <ctime>
 
 #include "base/session.h"
@@ -171,24 +172,34 @@ bool IsAdminPListWritable(const cf::String* ticketKey, const cf::String* queueNa
   cf::Ref<cf::String> named = CreateAdminPListPathString(ticketKey, queueName);
   if (!named || named->utf8().size() > kMaxAdminPathBytes) return false;
   const std::string path = sys::resolve(named->utf8());
-  struct stat st;
-  if (::lstat(path.c_str(), &st) == 0) {
-    if (S_ISLNK(st.st_mode)) {
-      // The write replaces the link itself; its target is never created or touched here.
-      std::string folder = path.substr(0, path.rfind('/'));
-      return ::access(folder.empty() ? "/" : folder.c_str(), W_OK | X_OK) == 0;
+  // Twice: a file another writer creates between the look and the probe is probed as existing.
+  for (int attempt = 0; attempt < 2; ++attempt) {
+    struct stat st;
+    if (::lstat(path.c_str(), &st) == 0) {
+      if (S_ISLNK(st.st_mode)) {
+        // The write replaces the link itself; its target is never created or touched here.
+        std::string folder = path.substr(0, path.rfind('/'));
+        return ::access(folder.empty() ? "/" : folder.c_str(), W_OK | X_OK) == 0;
+      }
+      int fd = ::open(path.c_str(), O_RDWR | O_APPEND | O_NOFOLLOW | O_CLOEXEC);
+      if (fd < 0) return false;
+      ::close(fd);
+      return true;
     }
-    int fd = ::open(path.c_str(), O_RDWR | O_APPEND | O_NOFOLLOW | O_CLOEXEC);
-    if (fd < 0) return false;
+    // Created only here (never through a link), and removed again unless it was replaced meanwhile.
+    int fd = ::open(path.c_str(), O_RDWR | O_APPEND | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0664);
+    if (fd < 0) {
+      if (errno == EEXIST) continue;
+      return false;
+    }
+    struct stat mine, now;
+    const bool ours = ::fstat(fd, &mine) == 0 && ::lstat(path.c_str(), &now) == 0 && mine.st_ino == now.st_ino &&
+                      mine.st_dev == now.st_dev;
     ::close(fd);
+    if (ours) ::unlink(path.c_str());
     return true;
   }
-  // Created only here (never through a link), and removed again.
-  int fd = ::open(path.c_str(), O_RDWR | O_APPEND | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0664);
-  if (fd < 0) return false;
-  ::close(fd);
-  ::unlink(path.c_str());
-  return true;
+  return false;
 }
 
 void MyPListReleaseConvertTmpDictionary(ZTSession* session) { ClearFromMemoryJobTicketConvertDictionary(session); }

@@ -58,6 +58,21 @@ class ControlPaneTest : public FrameTest {
     table_.reset(t);
     CTblUISetByPPD(table_.get(), nullptr, nullptr, session());
   }
+  // Rewrites the queue's PPD so that the Boolean option lists True before False, and opens the
+  // queue again.
+  void listTrueFirst(const char* option) {
+    const std::string path = "/etc/cups/ppd/Orbita_71K_3.ppd";
+    const std::string off = std::string("*") + option + " False/Off: \"%% ZT: " + option + " False\"\n";
+    std::string text = root_.read(path);
+    size_t at = text.find(off);
+    ASSERT_NE(at, std::string::npos) << off;
+    text.erase(at, off.size());
+    text.insert(text.find(std::string("*CloseUI: *") + option), off);
+    root_.write(path, text);
+    table_.reset();
+    open("Orbita_71K_3");
+    ASSERT_EQ(GetPPDReference(session(), &ppd_), 0);
+  }
   PDEControlData* record(int32_t id) { return PDEControlDataGetByID(table_.get(), id); }
   std::string ticket(const char* key) {
     cf::String* value = nullptr;

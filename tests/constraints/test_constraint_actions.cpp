@@ -187,19 +187,6 @@ TEST_F(ConstraintActions, ValueChangesSetCopyAndStillApplyOptions) {
   EXPECT_EQ(menu->indexOfSelectedItem(), 2);
   EXPECT_EQ(ticket("ZTDuplex"), "Booklet");
 
-  // Copying into a check box: the option's first choice turns it off, any other on.
-  struct Copy {
-    const char* value;
-    int64_t state;
-  } copies[] = {{"False", 0}, {"True", 1}};
-  for (const auto& c : copies) {
-    (void)PDECustomSetJobTicketPPDDict(session(), cf::str("ZTSource").get(), cf::str(c.value).get());
-    box->setState(1 - c.state);
-    Solid copyRule(M_OPE_VRCHG, part("StapleSet", "ZTSource", 0, IDENT_COPY), part("x", "x", 0, 0), {});
-    apply(copyRule, keys);
-    EXPECT_EQ(box->state(), c.state) << c.value;
-  }
-
   // The string form writes the keyword and shows it.
   Solid text(M_OPE_VRCHG, part("ZTDuplex", "Double", -1, IDENT_EVENT), part("x", "x", 0, 0), {});
   apply(text, keys);
@@ -213,6 +200,65 @@ TEST_F(ConstraintActions, ValueChangesSetCopyAndStillApplyOptions) {
   EXPECT_FALSE(PDEControlDataIsEnabled(record(1)));
   EXPECT_FALSE(PDEControlDataIsEnabled(record(3)));
   EXPECT_TRUE(PDEControlDataIsEnabled(record(2)));
+}
+
+// Copying into a check box: an off keyword turns it off, an on keyword on, wherever the PPD
+// lists them.
+TEST_F(ConstraintActions, CopyIntoACheckBoxFollowsTheKeyword) {
+  for (bool trueFirst : {false, true}) {
+    SCOPED_TRACE(trueFirst ? "True listed first" : "False listed first");
+    if (trueFirst) {
+      ASSERT_NO_FATAL_FAILURE(listTrueFirst("StapleSet"));
+    }
+    auto* box = checkBox();
+    build({{2, box, kCtlKindCheckBox, cf::str("StapleSet")}});
+    std::vector<KEYTABLE_UICST_PPD> keys = {keyRow("StapleSet", 2), keyRow("", 0)};
+    struct Copy {
+      const char* value;
+      int64_t state;
+    } copies[] = {{"False", 0}, {"True", 1}};
+    for (const auto& c : copies) {
+      (void)PDECustomSetJobTicketPPDDict(session(), cf::str("ZTSource").get(), cf::str(c.value).get());
+      box->setState(1 - c.state);
+      Solid copyRule(M_OPE_VRCHG, part("StapleSet", "ZTSource", 0, IDENT_COPY), part("x", "x", 0, 0), {});
+      apply(copyRule, keys);
+      EXPECT_EQ(box->state(), c.state) << c.value;
+      EXPECT_EQ(ticket("StapleSet"), c.value);
+    }
+  }
+}
+
+// A value change reaches the ticket also for a key no control of the pane shows; an item the
+// menu does not have is never set.
+TEST_F(ConstraintActions, ValueChangesReachTheTicketWithoutAControl) {
+  auto* menu = popup();  // ZTDuplex: Single, Double, Booklet
+  build({{1, menu, kCtlKindPopupButton, cf::str("ZTDuplex")}});
+  std::vector<KEYTABLE_UICST_PPD> keys = {keyRow("ZTDuplex", 1), keyRow("", 0)};
+  struct Case {
+    const char* name;
+    _cstCondition object;
+    const char* expect;
+  } cases[] = {
+      {"item number", part("OutputMethod", "", 2, IDENT_EVENT), "Secure"},
+      {"keyword", part("OutputMethod", "Store", -1, IDENT_EVENT), "Store"},
+      {"no such item", part("OutputMethod", "", 9, IDENT_EVENT), "Store"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    Solid rule(M_OPE_VRCHG, c.object, part("OutputMethod", "Secure", 0, 0), {});
+    apply(rule, keys);
+    EXPECT_EQ(ticket("OutputMethod"), c.expect);
+  }
+  EXPECT_TRUE(ppdIsMarked(ppd_, "OutputMethod", "Store"));
+
+  menu->selectItemAtIndex(1);
+  (void)PDECustomSetJobTicketPPDDict(session(), cf::str("ZTDuplex").get(), cf::str("Double").get());
+  for (int32_t item : {0, 4}) {
+    Solid outside(M_OPE_VRCHG, part("ZTDuplex", "", item, IDENT_EVENT), part("x", "x", 0, 0), {});
+    apply(outside, keys);
+    EXPECT_EQ(menu->indexOfSelectedItem(), 1) << item;
+    EXPECT_EQ(ticket("ZTDuplex"), "Double") << item;
+  }
 }
 
 TEST_F(ConstraintActions, ErrorMessagesAndHintsNeedTheirText) {

@@ -244,7 +244,7 @@ TEST_F(CstCondition, FileRulesReadTheTicketOncePerPass) {
   setTicket("MediaType", "Plain");
   EXPECT_TRUE(fileRule(0));   // answered by the cache
   EXPECT_FALSE(fileRule(1));  // "MediaType" is read again
-  EXPECT_EQ(count_, 3);
+  EXPECT_EQ(count_, 2);       // and refreshes its node instead of adding one
   // Negative NumCondition: no conditions, so flag 0 stays 0.
   EXPECT_FALSE(fileRule(2));
 

@@ -11,6 +11,7 @@
 #include "cf/number.h"
 #include "cf/plist.h"
 #include "constraints/cst_table.h"
+#include "printcore/cups_ppd.h"
 
 namespace {
 
@@ -217,6 +218,33 @@ TEST(CstTable, MalformedRuleSetsFallBack) {
     EXPECT_EQ(t->Record[0]->Object.wNextOp, IDENT_NONE);
     EXPECT_EQ(walkLength(t.get()), 0);
   }
+}
+
+// A value change to an item the menu lacks is refused at load, with a note, and the walk goes
+// on to the rules after it. The sample PPD's ZTDuplex has three choices.
+TEST(CstTable, ValueChangesOutsideTheMenuAreRefused) {
+  ppd_file_t* ppd = ppdOpenFile((std::string(ZT_SOURCE_DIR) + "/driver/etc/cups/ppd/Orbita_71K_3.ppd").c_str());
+  ASSERT_TRUE(ppd);
+  auto setTo = [](int64_t item) {
+    auto m = ruleMap();
+    m["Object"] = cond("ZTDuplex", "", item, "IDENT_EVENT");
+    return rule(m);
+  };
+  auto copy = ruleMap();
+  copy["Object"] = cond("ZTDuplex", "Binding", 7, "IDENT_COPY");  // not an item number
+  std::vector<CstLoadNote> notes;
+  std::unique_ptr<_cstTable> t;
+  EXPECT_EQ(CstTableCreateFromRuleSet(D(ruleSetMap({setTo(3), setTo(4), rule(copy), setTo(1)})).get(), nullptr, false,
+                                      &t, &notes, ppd),
+            0);
+  ppdClose(ppd);
+  EXPECT_EQ(t->Record[0]->instruction, M_OPE_VRCHG);
+  EXPECT_EQ(t->Record[1]->instruction, 0);
+  EXPECT_EQ(t->Record[2]->instruction, M_OPE_VRCHG);
+  EXPECT_EQ(walkLength(t.get()), 4);
+  ASSERT_EQ(notes.size(), 1u);
+  EXPECT_EQ(notes[0].place, "CST[1]");
+  EXPECT_NE(notes[0].text.find("outside the 3 items of ZTDuplex"), std::string::npos) << notes[0].text;
 }
 
 TEST(CstTable, NotesNameThePlace) {

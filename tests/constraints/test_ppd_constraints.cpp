@@ -14,6 +14,7 @@
 #include "controls/control_helpers.h"
 #include "controls/control_table.h"
 #include "controls/control_values.h"
+#include "ppd/ppd_lookup.h"
 #include "ppd/ppd_writers.h"
 #include "printcore/cups_ppd.h"
 #include "store/ticket.h"
@@ -52,6 +53,7 @@ TEST_F(PPDConstraints, ListCopiesThePPDAndPanesGetTheRowsNamingTheirKeys) {
   EXPECT_EQ(UIConstraintsPPDInitializeArgument(ppd_, nullptr), -50);
   EXPECT_EQ(UIConstraintsPPDFinalize(nullptr), -50);
   ASSERT_EQ(UIConstraintsPPDInitializeArgument(ppd_, &list_), 0);
+  ASSERT_EQ(UIConstraintsPPDInitializeArgument(ppd_, &list_), 0);  // again: the first copy is freed
   ASSERT_EQ(list_.iNumOfUIConstraints, ppd_->num_consts);
   ASSERT_GT(list_.iNumOfUIConstraints, 0);
   for (int i = 0; i < ppd_->num_consts; ++i) {
@@ -133,28 +135,36 @@ TEST_F(PPDConstraints, ConstrainingAPopUpDisablesTheItemAndMovesOffIt) {
   }
 }
 
+// Also for a PPD that lists the on choice first: the box flips by keyword, not by position.
 TEST_F(PPDConstraints, CheckBoxesFlipAndEndDisabled) {
-  auto* box = checkBox();  // StapleSet: False, True
-  build({{1, box, kCtlKindCheckBox, cf::str("StapleSet")}});
-  PDEControlData* r = record(1);
-  PPDCstRow onTrue, onFalse;
-  setRow(onTrue, "PageSize", "A6", "StapleSet", "True");
-  setRow(onFalse, "Test", "X", "StapleSet", "False");
-  struct Case {
-    const PPDCstRow* row;
-    int64_t state, expectState;
-    bool expectChanged;
-  } cases[] = {{&onTrue, 1, 0, true}, {&onTrue, 0, 0, false}, {&onFalse, 0, 1, true}, {&onFalse, 1, 1, false}};
-  for (const auto& c : cases) {
-    SCOPED_TRACE(std::string((*c.row)[kPPDCstChoice2]) + " from " + std::to_string(c.state));
-    PDEControlDataSetEnabled(r, true);
-    box->setState(c.state);
-    bool changed = false;
-    UIConstraintsPPDDisableSingleControlOrItemArgument(r, ppd_, c.row, session(), &changed);
-    EXPECT_EQ(box->state(), c.expectState);
-    EXPECT_EQ(changed, c.expectChanged);
-    EXPECT_FALSE(PDEControlDataIsEnabled(r));
-    if (c.expectChanged) { EXPECT_EQ(ticket("StapleSet"), c.expectState ? "True" : "False"); }
+  for (bool trueFirst : {false, true}) {
+    SCOPED_TRACE(trueFirst ? "True listed first" : "False listed first");
+    if (trueFirst) {
+      ASSERT_NO_FATAL_FAILURE(listTrueFirst("StapleSet"));
+    }
+    auto* box = checkBox();
+    build({{1, box, kCtlKindCheckBox, cf::str("StapleSet")}});
+    PDEControlData* r = record(1);
+    ASSERT_EQ(PPDUIOptionIndexToKey(PDEControlDataPPDInfo(r), 0)->utf8(), trueFirst ? "True" : "False");
+    PPDCstRow onTrue, onFalse;
+    setRow(onTrue, "PageSize", "A6", "StapleSet", "True");
+    setRow(onFalse, "Test", "X", "StapleSet", "False");
+    struct Case {
+      const PPDCstRow* row;
+      int64_t state, expectState;
+      bool expectChanged;
+    } cases[] = {{&onTrue, 1, 0, true}, {&onTrue, 0, 0, false}, {&onFalse, 0, 1, true}, {&onFalse, 1, 1, false}};
+    for (const auto& c : cases) {
+      SCOPED_TRACE(std::string((*c.row)[kPPDCstChoice2]) + " from " + std::to_string(c.state));
+      PDEControlDataSetEnabled(r, true);
+      box->setState(c.state);
+      bool changed = false;
+      UIConstraintsPPDDisableSingleControlOrItemArgument(r, ppd_, c.row, session(), &changed);
+      EXPECT_EQ(box->state(), c.expectState);
+      EXPECT_EQ(changed, c.expectChanged);
+      EXPECT_FALSE(PDEControlDataIsEnabled(r));
+      if (c.expectChanged) { EXPECT_EQ(ticket("StapleSet"), c.expectState ? "True" : "False"); }
+    }
   }
 }
 
@@ -169,9 +179,11 @@ TEST_F(PPDConstraints, WholeOptionAndOtherKindsAreDisabledIconsLeftAlone) {
   setRow(whole, "PageSize", "Env10", "ZTDuplex", "");
   setRow(single, "PageSize", "Env10", "ZTDuplex", "Double");
   bool changed = false;
+  // No choice of ZTDuplex is None, Off or False: every item is constrained.
   UIConstraintsPPDDisableSingleControlOrItemArgument(record(1), ppd_, &whole, session(), &changed);
   EXPECT_FALSE(PDEControlDataIsEnabled(record(1)));
-  EXPECT_TRUE(PDEControlDataItemIsEnabled(record(1), 2));
+  for (int item = 1; item <= 3; ++item) EXPECT_FALSE(PDEControlDataItemIsEnabled(record(1), item));
+  changed = false;
   UIConstraintsPPDDisableSingleControlOrItemArgument(record(2), ppd_, &single, session(), &changed);
   EXPECT_FALSE(PDEControlDataIsEnabled(record(2)));
   UIConstraintsPPDDisableSingleControlOrItemArgument(record(3), ppd_, &whole, session(), &changed);

@@ -9,6 +9,9 @@
 #include "controls/control_table.h"
 #include "controls/control_text_check.h"
 #include "controls/control_values.h"
+#include "ppd/ppd_lookup.h"
+#include "controls/ppd_menus.h"
+#include "ppd/ppd_writers.h"
 #include "printcore/cups_ppd.h"
 #include "store/ticket.h"
 #include "ui/group_box.h"
@@ -121,6 +124,80 @@ TEST_F(ControlValues, CheckBoxesWithAndWithoutPPD) {
   plain->setState(1);
   EXPECT_EQ(PDEControlDataGetPPDValueString(p, false).get(), cf::Boolean::trueValue());
   EXPECT_EQ(PDEControlDataGetIntValue(p, true), 1);
+}
+
+// Boolean options whose PPD lists the on choice first (as many do): the box's state maps to the
+// choice by keyword, both ways, for defaults, reads, writes and the ticket.
+class TrueFirstCheckBoxes : public ControlValues {
+ protected:
+  void SetUp() override {
+    FrameTest::SetUp();
+    const std::string ppd = "/etc/cups/ppd/Orbita_71K_3.ppd";
+    std::string text = root_.read(ppd);
+    const std::string collate = "*Collate False/Off: \"<</Collate false>>setpagedevice\"\n";
+    size_t at = text.find(collate);
+    ASSERT_NE(at, std::string::npos);
+    text.erase(at, collate.size());
+    at = text.find("*CloseUI: *Collate");
+    text.insert(at, collate);
+    replace(text, "*DefaultCollate: True", "*DefaultCollate: False");
+    text += "\n*OpenUI *ZTSwitch/Switch: Boolean\n*DefaultZTSwitch: No\n*ZTSwitch Yes/Yes: \"\"\n"
+            "*ZTSwitch No/No: \"\"\n*CloseUI: *ZTSwitch\n";
+    root_.write(ppd, text);
+    open("Orbita_71K_3");
+    pane_ = cf::make<ui::View>(ui::Rect{0, 0, 500, 400});
+  }
+  static void replace(std::string& s, const std::string& from, const std::string& to) {
+    size_t at = s.find(from);
+    ASSERT_NE(at, std::string::npos) << from;
+    s.replace(at, from.size(), to);
+  }
+};
+
+TEST_F(TrueFirstCheckBoxes, StateFollowsTheChoiceKeyword) {
+  struct Case {
+    const char* key;
+    const char* on;
+    const char* off;
+  } cases[] = {{"Collate", "True", "False"}, {"ZTSwitch", "Yes", "No"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.key);
+    auto* box = add(cf::make<ui::Button>(ui::Rect{10, 40, 100, 18}, c.key));
+    box->setButtonType(ui::ButtonType::Switch);
+    build({{1, box, kCtlKindCheckBox, cf::str(c.key)}});
+    PDEControlData* r = record(1);
+    ASSERT_TRUE(PDEControlDataPPDInfo(r));
+    ASSERT_EQ(PPDUIOptionIndexToKey(PDEControlDataPPDInfo(r), 0)->utf8(), c.on) << "the on choice comes first";
+    EXPECT_EQ(PDEControlDataDefValue(r), 0) << "the PPD's default is off";
+
+    box->setState(1);
+    PDECustomSetPPDItemsForControlArgument(cf::str(c.key).get(), kCtlKindCheckBox, box, nullptr, session());
+    EXPECT_EQ(box->state(), 0);
+    box->setState(1);
+    PDEControlDataSetDefaultSetting(r);
+    EXPECT_EQ(box->state(), 0);
+
+    box->setState(1);
+    EXPECT_EQ(text(PDEControlDataGetPPDValueString(r, false)), c.on);
+    UpdateTicketWithPDEControl(r, session());
+    cf::String* value = nullptr;
+    ASSERT_EQ(PDECustomGetJobTicketPPDDict(session(), cf::str(c.key).get(), &value), 0);
+    EXPECT_EQ(value->utf8(), c.on);
+    ppd_file_t* ppd = nullptr;
+    ASSERT_EQ(GetPPDReference(session(), &ppd), 0);
+    EXPECT_STREQ(ppdFindMarkedChoice(ppd, c.key)->choice, c.on);
+
+    box->setState(0);
+    EXPECT_EQ(text(PDEControlDataGetPPDValueString(r, false)), c.off);
+    PDECustomSetJobTicketWithArgument(r, session());
+    ASSERT_EQ(PDECustomGetJobTicketPPDDict(session(), cf::str(c.key).get(), &value), 0);
+    EXPECT_EQ(value->utf8(), c.off);
+
+    PDEControlDataSetPPDValueString(r, cf::str(c.on).get());
+    EXPECT_EQ(box->state(), 1);
+    PDEControlDataSetPPDValueString(r, cf::str(c.off).get());
+    EXPECT_EQ(box->state(), 0);
+  }
 }
 
 TEST_F(ControlValues, RadioShapesAndEditFields) {

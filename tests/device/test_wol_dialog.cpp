@@ -17,6 +17,7 @@
 #include "snmp_agent.h"
 #include "store/preferences.h"
 #include "store/print_settings.h"
+#include "text/text_field.h"
 #include "ui/application.h"
 #include "ui/button.h"
 #include "ui/image_view.h"
@@ -292,6 +293,8 @@ TEST_F(WolDialog, TheFrameworkDescriptionGivesTheDialogWithItsControls) {
   EXPECT_EQ(wol->oWoLEnable->state(), 0);
   PDEControlData* mac = PDEControlDataGetByID(wol->controlTable(), zt::kWoLDestMacAddrID);
   ASSERT_TRUE(mac && PDEControlDataTextInfo(mac));
+  // Only the framework's text field can hold the rule's characters.
+  EXPECT_TRUE(dynamic_cast<zt::ZTTextField*>(wol->oWoLDestMacAddr));
   wol->terminate();
   FreePPDReference(data.PPD);
   core->finalize();

@@ -153,8 +153,9 @@ class PrivateCupsd {
     std::ofstream conf(dir_ + "/root/cupsd.conf");
     conf << "Listen 127.0.0.1:" << port_ << "\nLogLevel debug\nBrowsing Off\nBrowseLocalProtocols none\n"
          << "WebInterface No\nDefaultAuthType Basic\nMaxJobs 0\n";
-    // The filter is built like the tests; it reports what they would.
-    for (const char* v : {"ASAN_OPTIONS", "UBSAN_OPTIONS", "LSAN_OPTIONS"})
+    // The filter is built like the tests; it reports what they would. (Not the leak checker's
+    // suppressions: lp may not read the checkout they live in, and the filter needs none.)
+    for (const char* v : {"ASAN_OPTIONS", "UBSAN_OPTIONS"})
       if (const char* value = std::getenv(v)) conf << "SetEnv " << v << " " << value << "\n";
     conf << "<Policy default>\n  <Limit All>\n    Order deny,allow\n  </Limit>\n</Policy>\n"
          << "<Policy authenticated>\n  <Limit Create-Job Print-Job Send-Document>\n    AuthType Basic\n"

@@ -285,10 +285,13 @@ TEST_F(CupsHost, TheServersRefusalReachesTheUserWithItsMessage) {
   EXPECT_GT(job, 0);
   EXPECT_NE(notice.find("Out for repair"), std::string::npos) << notice;
 
-  // The command line says the same and exits 1.
+  // The command line says the same and exits 1, as it does when no server answers.
   ToolResult r = runTool(tool("print") + " --queue Orbita_74K_3 " + server_->dir() + "/notes.txt");
   EXPECT_EQ(r.status, 1) << r.out;
   EXPECT_NE(r.out.find("Unsupported"), std::string::npos) << r.out;
+  r = runTool("print --root '" + root_.path() + "' --server 127.0.0.1:1 " + doc());
+  EXPECT_EQ(r.status, 1) << r.out;
+  EXPECT_NE(r.out.find("cannot reach the CUPS server 127.0.0.1:1: nothing answers there"), std::string::npos) << r.out;
 }
 
 TEST_F(CupsHost, TicketValuesOfEveryKindArriveAndASecretStaysEncrypted) {

@@ -23,7 +23,7 @@
 
 namespace {
 
-enum : int32_t { kDuplex = 1, kSave = 3, kBoxNumber = 4, kBoxName = 5, kDontShow = 7, kOK = 10, kCancel = 11 };
+enum : int32_t { kDuplex = 1, kSave = 3, kBoxNumber = 4, kBoxName = 5, kPlain = 6, kDontShow = 7, kOK = 10, kCancel = 11 };
 
 class TestWindow : public zt::ZTSubWindow {
  public:
@@ -37,11 +37,12 @@ class TestWindow : public zt::ZTSubWindow {
     duplex = add(ZTCreatePopUpButton({10, 10, 150, 22}));
     save = box("Save");
     dontShow = box("DontShow");
+    plain = box("Plain");
     boxNumber = add(ZTCreateEditText(false, {10, 100, 150, 22}));
     boxName = add(ZTCreateEditText(false, {10, 130, 150, 22}));
     ok = add(cf::make<ui::Button>(ui::Rect{300, 260, 80, 24}, "OK"));
     cancel = add(cf::make<ui::Button>(ui::Rect{200, 260, 80, 24}, "Cancel"));
-    for (ui::View* c : {duplex.get(), save.get(), dontShow.get()}) {
+    for (ui::View* c : {duplex.get(), save.get(), dontShow.get(), plain.get()}) {
       auto* control = ui::as<ui::Control>(c);
       control->setTarget(this);
       control->setAction("actEvent:");
@@ -57,6 +58,7 @@ class TestWindow : public zt::ZTSubWindow {
             {kBoxNumber, boxNumber.get(), kCtlKindUnicodeEditText, cf::str("BoxNumber")},
             {kBoxName, boxName.get(), kCtlKindEditText, cf::str("BoxName")},
             {kDontShow, dontShow.get(), kCtlKindCheckBox, cf::str("ZTNotShown")},
+            {kPlain, plain.get(), kCtlKindCheckBox, cf::str("ZTPlainChoice")},
             {kOK, ok.get(), kCtlKindPushButton, nullptr},
             {kCancel, cancel.get(), kCtlKindPushButton, nullptr},
             {}};
@@ -77,7 +79,12 @@ class TestWindow : public zt::ZTSubWindow {
     *d = kDontShow;
     return true;
   }
-  bool CMWillShow() override { return calls.push_back("CMWillShow"), true; }
+  bool CMWillShow() override {
+    // Edit fields reach the window through the owner, as a bundle fills them.
+    for (const auto& [field, text] : openingTexts) ui::as<ui::TextField>(field)->setStringValue(cf::str(text).get());
+    return calls.push_back("CMWillShow"), true;
+  }
+  std::vector<std::pair<ui::View*, std::string>> openingTexts;
   bool CMPreWillShow() override { return calls.push_back("CMPreWillShow"), true; }
   bool CMTerminate() override { return calls.push_back("CMTerminate"), true; }
   bool CMAlertEnd(int32_t code, cf::String* cancelString) override {
@@ -92,7 +99,7 @@ class TestWindow : public zt::ZTSubWindow {
   int count(const std::string& c) const { return static_cast<int>(std::count(calls.begin(), calls.end(), c)); }
 
   std::vector<CTLDefinition> defs;
-  cf::Ref<ui::View> duplex, save, dontShow, boxNumber, boxName, ok, cancel;
+  cf::Ref<ui::View> duplex, save, dontShow, plain, boxNumber, boxName, ok, cancel;
   std::vector<std::string> calls;
   std::pair<int64_t, int64_t> levelsSeen{-1, -1};
   std::string returnKey;
@@ -197,6 +204,27 @@ TEST_F(SubWindow, CancelReturnsToTheValuesAtOpeningAndStillSavesThemIntoTheTicke
   EXPECT_EQ(button(window_->dontShow)->state(), 0);
   EXPECT_EQ(valueOf("ZTDuplex"), "Booklet");
   EXPECT_FALSE(userPrefsWritten());
+}
+
+// Cancel gives back what every control showed at opening: a check box bound to no PPD option,
+// and edit fields whose opening texts differ from their defaults.
+TEST_F(SubWindow, CancelGivesBackPlainBoxesAndOpeningTexts) {
+  init();
+  window_->boxNumber->setIdentifier("number");
+  window_->boxName->setIdentifier("name");
+  button(window_->plain)->setState(1);
+  window_->openingTexts = {{window_->boxNumber.get(), "1234"}, {window_->boxName.get(), "Sales"}};
+  script().toggle("Plain");
+  script().type("number", cf::Range{0, 4}, "99");
+  script().type("name", cf::Range{0, 5}, "Design");
+  script().pressEscape();
+  EXPECT_EQ(window_->willShow(nullptr, false), 2);
+  EXPECT_EQ(button(window_->plain)->state(), 1);
+  EXPECT_EQ(ui::as<ui::TextField>(window_->boxNumber.get())->stringValue()->utf8(), "1234");
+  EXPECT_EQ(ui::as<ui::TextField>(window_->boxName.get())->stringValue()->utf8(), "Sales");
+  PDEControlData* number = PDEControlDataGetByID(window_->mmCTLtableRef, kBoxNumber);
+  ASSERT_TRUE(number && PDEControlDataGetEditTextString(number));
+  EXPECT_EQ(PDEControlDataGetEditTextString(number)->utf8(), "1234");
 }
 
 TEST_F(SubWindow, DoNotShowBoxKeepsTheWindowClosedWithoutLoading) {

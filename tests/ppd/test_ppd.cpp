@@ -1,8 +1,11 @@
 // Option records, look-ups, ticket writers and menus on PPD records opened by libcups.
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <cstring>
 #include <fstream>
 #include <sstream>
+#include <vector>
 
 #include "controls/control_table.h"
 #include "controls/control_values.h"
@@ -13,6 +16,7 @@
 #include "ppd/ppd_writers.h"
 #include "ppd_fixture.h"
 #include "store/ticket.h"
+#include "sys/system.h"
 #include "ui/button.h"
 #include "ui/popup_button.h"
 
@@ -97,6 +101,51 @@ TEST(Encoding, JapaneseAndFrenchPPDsShowTheirTexts) {
   }
 }
 
+// libcups hands out the file's own bytes for "*LanguageEncoding: None"; the language names how
+// to read them, and nothing is ever blank.
+TEST(Encoding, TextsOfPPDsWithoutAnEncodingFollowTheirLanguage) {
+  struct Case {
+    const char* file;
+    const char* optionAlias;
+    const char* plain;
+    const char* thick;
+  } cases[] = {
+      {"lang-Korean.ppd", "용지 종류", "보통 용지", "두꺼운 용지"},
+      {"lang-SimplifiedChinese.ppd", "纸张类型", "普通纸", "厚纸"},
+      {"lang-TraditionalChinese.ppd", "紙張類型", "普通紙", "厚紙"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.file);
+    auto ppd = openPPD(std::string(ZT_SOURCE_DIR) + "/tests/ppd/fixtures/" + c.file);
+    ASSERT_TRUE(ppd);
+    zt::PPDUIOptionPtr o(CreatePPDUIOption(ppd.get(), "MediaType", nullptr));
+    ASSERT_TRUE(o);
+    ASSERT_TRUE(o->alias);
+    EXPECT_EQ(o->alias->utf8(), c.optionAlias);
+    ASSERT_TRUE(PPDUIOptionIndexToAlias(o.get(), 0) && PPDUIOptionIndexToAlias(o.get(), 1));
+    EXPECT_EQ(PPDUIOptionIndexToAlias(o.get(), 0)->utf8(), c.plain);
+    EXPECT_EQ(PPDUIOptionIndexToAlias(o.get(), 1)->utf8(), c.thick);
+  }
+  struct Text {
+    const char* what;
+    std::string bytes;
+    const char* language;
+    const char* expected;
+  } texts[] = {
+      {"valid UTF-8 stays", "caf\xc3\xa9", "Korean", "café"},
+      {"Shift-JIS", "\x95\x81\x92\xca\x8e\x86", "Japanese", "普通紙"},
+      {"western", "caf\xe9 \x80", "English", "café €"},
+      {"no language", "caf\xe9", nullptr, "café"},
+      {"undefined in every table", "\x81\x8d", "English", "\xc2\x81\xc2\x8d"},
+      {"cut Korean", "\xbf", "Korean", "\xc2\xbf"},
+  };
+  for (const auto& t : texts) {
+    cf::Ref<cf::String> s = zt::decodePPDText(t.bytes, zt::TextEncoding::UTF8, t.language);
+    ASSERT_TRUE(s) << t.what;
+    EXPECT_EQ(s->utf8(), t.expected) << t.what;
+  }
+}
+
 // ---- option records
 
 TEST(OptionRecord, LeavesOutTheCustomProfileAndKeepsPPDOrder) {
@@ -139,6 +188,58 @@ TEST(OptionRecord, DefaultAndCurrentIndexes) {
   ppdMarkOption(ppd.get(), "Sizes", "Letter");
   sizes.reset(CreatePPDUIOption(ppd.get(), "Sizes", nullptr));
   EXPECT_EQ(sizes->curIndex, 1);
+}
+
+// An option with more choices than a record counts: the log says so, and the default and the
+// marked choice, though far past the cut, are still the record's default and current choice.
+// (The choices are put into the open record: libcups reads so long an option only slowly.)
+TEST(OptionRecord, MoreChoicesThanARecordCounts) {
+  auto ppd = openPPD(kOptionsPPD);
+  ASSERT_TRUE(ppd);
+  ppd_option_t* o = ppdFindOption(ppd.get(), "Order");
+  ASSERT_TRUE(o);
+  std::vector<ppd_choice_t> many(40000);
+  for (size_t i = 0; i < many.size(); ++i) {
+    std::snprintf(many[i].choice, sizeof many[i].choice, "C%zu", i);
+    std::snprintf(many[i].text, sizeof many[i].text, "Choice %zu", i);
+    many[i].option = o;
+  }
+  ppd_choice_t* ownChoices = o->choices;
+  const int ownCount = o->num_choices;
+  char ownDefault[sizeof o->defchoice];
+  std::memcpy(ownDefault, o->defchoice, sizeof ownDefault);
+  o->choices = many.data();
+  o->num_choices = static_cast<int>(many.size());
+  std::snprintf(o->defchoice, sizeof o->defchoice, "C39000");
+  ppdMarkOption(ppd.get(), "Order", "C39500");
+
+  std::vector<std::string> lines;
+  sys::setLogSink([&](const std::string& l) { lines.push_back(l); });
+  zt::PPDUIOptionPtr record(CreatePPDUIOption(ppd.get(), "Order", nullptr));
+  PPDUIOptionTiny tiny;
+  const bool tinyMade = SetupPPDUIOptionTiny(&tiny, ppd.get(), "Order");
+  sys::setLogSink({});
+
+  ppdMarkOption(ppd.get(), "Order", "C0");
+  ppd_choice_t* marked = ppdFindMarkedChoice(ppd.get(), "Order");
+  if (marked) marked->marked = 0;
+  o->choices = ownChoices;
+  o->num_choices = ownCount;
+  std::memcpy(o->defchoice, ownDefault, sizeof ownDefault);
+  ppdMarkDefaults(ppd.get());
+
+  ASSERT_TRUE(record);
+  EXPECT_EQ(record->numChoices, 32767);
+  EXPECT_EQ(PPDUIOptionGetDefaultKey(record.get())->utf8(), "C39000");
+  EXPECT_EQ(PPDUIOptionIndexToKey(record.get(), record->curIndex)->utf8(), "C39500");
+  EXPECT_EQ(PPDUIOptionIndexToKey(record.get(), 32764)->utf8(), "C32764");
+  ASSERT_TRUE(tinyMade);
+  EXPECT_EQ(tiny.numChoices, 32767);
+  EXPECT_STREQ(tiny.choices[size_t(tiny.defIndex)].key, "C39000");
+  EXPECT_STREQ(tiny.choices[size_t(tiny.curIndex)].key, "C39500");
+  ASSERT_EQ(lines.size(), 2u);
+  EXPECT_NE(lines[0].find("Order"), std::string::npos) << lines[0];
+  EXPECT_NE(lines[0].find("40000"), std::string::npos) << lines[0];
 }
 
 TEST(OptionRecord, MissingOptionsAndOverlongKeywords) {

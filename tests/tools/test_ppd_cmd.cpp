@@ -27,6 +27,9 @@ TEST(PPDOptionsCommand, SamplePPDsShowTheirOptions) {
     EXPECT_FALSE(has(r, "__Custom_Profile__")) << r.out;
     EXPECT_TRUE(has(r, "installable options:\n  ")) << r.out;
     EXPECT_TRUE(has(r, "HardDisk None -> OutputMethod")) << r.out;
+    // The pane of every option says why a choice is greyed out.
+    EXPECT_TRUE(has(r, "  1 2_3Holes \"2/3 Holes\" disabled: PPD constraint *Finisher None *PunchUnit 2_3Holes\n"))
+        << r.out;
   }
   Result q = run("--root '" + kSample + "' --queue Orbita_74K_3");
   ASSERT_EQ(q.status, 0) << q.out;

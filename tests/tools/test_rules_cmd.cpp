@@ -1,10 +1,12 @@
-// ztpde rules check, the probe a driver developer runs on a rule file before shipping it.
+// ztpde rules check, the probe a driver developer runs on a rule file before shipping it, and
+// ztpde rules explain, which says why settings are greyed out or changed.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <vector>
 
 #include "run_tool.h"
 
@@ -53,8 +55,8 @@ TEST(RulesCommand, BrokenFilesSayWhere) {
       {"check " + noGroups + " --plugin Other", 1, "no rule set under \"Other\"\n"},
       {"check " + notDict, 1, "not a property list with a dictionary at the top\n"},
       {"check " + dir + "/missing.plist", 1, "not a property list with a dictionary at the top\n"},
-      {"check", 2, "usage: ztpde rules check FILE [--plugin NAME]\n"},
-      {"list " + noGroups, 2, "usage: ztpde rules check FILE [--plugin NAME]\n"},
+      {"check", 2, "usage: ztpde rules check FILE [--plugin NAME] [--ppd FILE]\n"},
+      {"list " + noGroups, 2, "usage: ztpde rules check FILE [--plugin NAME] [--ppd FILE]\n"},
   };
   for (const Case& c : cases) {
     zttest::ToolResult r = run(c.args);
@@ -62,6 +64,32 @@ TEST(RulesCommand, BrokenFilesSayWhere) {
     EXPECT_NE(r.out.find(c.expect), std::string::npos) << c.args << "\n" << r.out;
   }
   std::filesystem::remove_all(dir);
+}
+
+TEST(RulesCommand, ExplainSaysWhyOnTheSampleQueueAndOnAnyPPD) {
+  struct Case {
+    std::string args;
+    int status;
+    std::vector<std::string> lines;
+  } cases[] = {
+      {"explain --set PageSize=Env10 --set ZTDuplex=Double",
+       0,
+       {"disabled ZTDuplex/Double: PPD constraint *PageSize Env10 *ZTDuplex Double\n",
+        "changed ZTDuplex: PPD constraint *PageSize Env10 *ZTDuplex Double\n",
+        "disabled StapleSet/True: PPD constraint *PageSize Env10 *StapleSet True\n",
+        " of /Library/Printers/ORBITA/71K-3/Plist/PDECustomize.CST.plist"}},
+      {"explain --ppd '" + std::string(ZT_SOURCE_DIR) + "/driver/etc/cups/ppd/Orbita_74K_3.ppd' --set Finisher=None",
+       0,
+       {"disabled PunchUnit/2_3Holes: PPD constraint *Finisher None *PunchUnit 2_3Holes\n"}},
+      {"explain --set ZTDuplex=Sideways", 1, {"ZTDuplex has no choice Sideways"}},
+      {"explain --set ZTDuplex", 2, {"--set ZTDuplex: not KEY=VALUE"}},
+      {"explain --ppd /nonexistent/none.ppd", 1, {"cannot open the PPD /nonexistent/none.ppd"}},
+  };
+  for (const Case& c : cases) {
+    zttest::ToolResult r = run(c.args);
+    EXPECT_EQ(r.status, c.status) << c.args << "\n" << r.out;
+    for (const std::string& l : c.lines) EXPECT_NE(r.out.find(l), std::string::npos) << c.args << "\n" << l << r.out;
+  }
 }
 
 }  // namespace

@@ -228,6 +228,23 @@ TEST_F(UiTest, OutlineExpandCollapseSelectionAndDoubleAction) {
   EXPECT_EQ(ov->clickedRow(), 0);
   EXPECT_EQ(ov->selectedRow(), 0);
   EXPECT_EQ(std::count(pane.target.log.begin(), pane.target.log.end(), "DoubleAction:"), 2);
+
+  // The pointer on a disclosure triangle, and the arrow keys, expand and collapse.
+  ASSERT_TRUE(ov->window());
+  Event e;
+  e.window = ov->window();
+  Rect cellFrame = ov->convertRectToWindow(ov->frameOfCellAtColumnRow(0, 1));
+  e.location = {cellFrame.x + 6, cellFrame.y + cellFrame.height / 2};
+  app().sendEvent(e);
+  EXPECT_EQ(ov->numberOfRows(), 2);  // "Security" collapsed
+  EXPECT_EQ(ov->selectedRow(), 0);   // a triangle does not select
+  e.type = Event::Type::KeyDown;
+  e.characters = std::u16string(1, keys::RightArrow);
+  app().sendEvent(e);
+  EXPECT_EQ(ov->numberOfRows(), 4);  // the selected "Finishing" expanded
+  e.characters = std::u16string(1, keys::LeftArrow);
+  app().sendEvent(e);
+  EXPECT_EQ(ov->numberOfRows(), 2);
 }
 
 TEST_F(UiTest, ScrollViewScrollsByScrollerParts) {

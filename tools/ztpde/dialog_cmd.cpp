@@ -2,7 +2,9 @@
 // OUT.png: the simulated host print dialog driving a dialog-extension bundle (default: the sample
 // bundle of this build) on a queue of the sample tree or of a CUPS server: the panel is shown, the scripted input applied, one polling interval
 // run, the panel hidden and saved; then the summary, the print check and the ticket keys the
-// panel wrote are printed, and the dialog's window is drawn to PNG.
+// panel wrote are printed, and the dialog's window is drawn to PNG. With --window the dialog
+// opens in a real window instead, with Print and Cancel, and the same lines follow the press
+// (OUT.png is then optional).
 #include <cstdio>
 #include <filesystem>
 #include <map>
@@ -13,6 +15,7 @@
 #include "cf/dictionary.h"
 #include "cf/string.h"
 #include "command.h"
+#include "dialog_window.h"
 #include "host/host_dialog.h"
 #include "host/panel_host.h"
 #include "host_open.h"
@@ -66,7 +69,9 @@ std::map<std::string, std::string> snapshot(const pc::PrintSettings& settings) {
 int dialogCommand(const Args& argsIn) {
   Args args = argsIn;
   const char* usage =
-      "usage: ztpde dialog [--root DIR] [--server HOST[:PORT]] [--queue NAME] [--bundle DIR] [--script ACTIONS] OUT.png\n";
+      "usage: ztpde dialog [--root DIR] [--server HOST[:PORT]] [--queue NAME] [--bundle DIR] [--script ACTIONS] OUT.png\n"
+      "       ztpde dialog --window [--root DIR] [--server HOST[:PORT]] [--queue NAME] [--bundle DIR] [OUT.png]\n";
+  const bool windowed = takeFlag(args, "--window");
   std::string bundlePath = takeOption(args, "--bundle");
   std::string script = takeOption(args, "--script");
   std::string error;
@@ -80,7 +85,7 @@ int dialogCommand(const Args& argsIn) {
     return 1;
   }
   std::string queue = takeOption(args, "--queue");
-  if (args.size() != 1 || args[0].starts_with("--")) {
+  if (args.size() > 1 || (args.empty() && !windowed) || (!args.empty() && args[0].starts_with("--"))) {
     std::fprintf(stderr, "%s", usage);
     return 2;
   }
@@ -91,6 +96,11 @@ int dialogCommand(const Args& argsIn) {
   }
 
   ui::Application::shared().reset();
+  std::unique_ptr<DialogWindow> window;
+  if (windowed && !(window = DialogWindow::open(error))) {
+    std::fprintf(stderr, "ztpde: --window: %s\n", error.c_str());
+    return 1;
+  }
   std::unique_ptr<host::Dialog> dialog = openDialog(server, queue, error);
   if (!dialog || (server && !checkSupportedModel(*dialog, error))) {
     std::fprintf(stderr, "ztpde: %s\n", error.c_str());
@@ -115,12 +125,14 @@ int dialogCommand(const Args& argsIn) {
     status = 1;
   }
   panel->tick();
+  const bool printPressed = window ? window->run(*panel) : false;
   // Drawn while shown, as the user last saw it.
-  bool drawn = ui::writeWindowPNG(panel->window(), args[0]);
+  bool drawn = args.empty() || ui::writeWindowPNG(panel->window(), args[0]);
   panel->hide();
   panel->save();
 
   cf::Ref<cf::String> name = panel->panel().panelName();
+  if (window) std::printf("pressed: %s\n", printPressed ? "Print" : "Cancel");
   std::printf("panel: %s (queue %s)\n", name ? name->utf8().c_str() : "<none>", dialog->queue().name.c_str());
   if (cf::Ref<cf::Dictionary> summary = panel->summary()) {
     std::printf("summary:\n");
@@ -135,7 +147,7 @@ int dialogCommand(const Args& argsIn) {
     auto it = before.find(key);
     if (it == before.end() || it->second != value) std::printf("  %s = %s\n", key.c_str(), value.c_str());
   }
-  panel->close(false);
+  panel->close(window && !printPressed);
   if (!drawn) {
     std::fprintf(stderr, "ztpde: cannot write %s\n", args[0].c_str());
     return 1;

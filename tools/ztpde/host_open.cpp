@@ -112,6 +112,21 @@ std::unique_ptr<HostPanel> openHostPanel(const std::shared_ptr<host::CupsServer>
   return panel;
 }
 
+std::unique_ptr<HostPanel> openPPDFilePanel(const std::string& file, std::string& error, const char* pluginName) {
+  std::error_code ec;
+  fs::path path = fs::absolute(file, ec);
+  // Paths are resolved under the root; a relative one is left as it is.
+  if (sys::root() != "/") path = fs::relative(path, fs::current_path(ec), ec);
+  host::Queue queue{"ppd", "", path.string()};
+  auto panel = std::make_unique<HostPanel>();
+  panel->dialog = host::Dialog::open(queue, error);
+  if (!panel->dialog) return nullptr;
+  panel->context.ZTSession.object = panel->dialog->callback();
+  panel->context.ZTSession.Context = &panel->context.coreContext;
+  PDECoreInitializeContext(&panel->context.coreContext, cf::str(pluginName).get());
+  return panel;
+}
+
 std::unique_ptr<HostPanel> openHostPanel(Args& args, std::string& error, const char* pluginName) {
   if (!applyRootOption(args, error)) return nullptr;
   std::shared_ptr<host::CupsServer> server;

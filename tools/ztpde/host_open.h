@@ -47,4 +47,10 @@ std::unique_ptr<HostPanel> openHostPanel(const std::string& queue, std::string& 
 std::unique_ptr<HostPanel> openHostPanel(const std::shared_ptr<host::CupsServer>& server, const std::string& queue,
                                          std::string& error, const char* pluginName = "OrbitaPDE");
 
+// A panel context on a PPD file of the real file system (any PPD, not only the driver's), as a
+// queue of that PPD would be opened. Without a root set by "--root", the root is "/". Null with a
+// message.
+std::unique_ptr<HostPanel> openPPDFilePanel(const std::string& file, std::string& error,
+                                            const char* pluginName = "OrbitaPDE");
+
 }  // namespace ztpde

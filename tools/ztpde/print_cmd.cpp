@@ -3,13 +3,16 @@
 // named, else $CUPS_SERVER, else libcups' default), driven as "ztpde dialog" drives it (shown,
 // scripted input, one polling interval, hidden, saved), then Print: the panel's print check and
 // the job with the final settings. Writes "job QUEUE-ID"; exits 1 with the reason when the panel
-// refuses, the script fails or the server refuses the job.
+// refuses, the script fails or the server refuses the job. With --window the dialog opens in a
+// real window and prints what the user chose when they press Print ("pressed: Cancel" and
+// nothing printed for Cancel).
 #include <cstdio>
 #include <cstdlib>
 #include <string>
 #include <vector>
 
 #include "command.h"
+#include "dialog_window.h"
 #include "host/host_dialog.h"
 #include "host/panel_host.h"
 #include "host_open.h"
@@ -34,7 +37,8 @@ int printCommand(const Args& argsIn) {
   Args args = argsIn;
   const char* usage =
       "usage: ztpde print [--root DIR] [--server HOST[:PORT]] [--queue NAME] [--bundle DIR] [--script ACTIONS] "
-      "[--copies N] [--pages FIRST-LAST] FILE...\n";
+      "[--copies N] [--pages FIRST-LAST] [--window] FILE...\n";
+  const bool windowed = takeFlag(args, "--window");
   std::string bundlePath = takeOption(args, "--bundle");
   std::string script = takeOption(args, "--script");
   std::string copiesText = takeOption(args, "--copies");
@@ -68,6 +72,8 @@ int printCommand(const Args& argsIn) {
   if (bundlePath.empty()) return fail("no sample bundle in this build; give --bundle DIR");
 
   ui::Application::shared().reset();
+  std::unique_ptr<DialogWindow> window;
+  if (windowed && !(window = DialogWindow::open(error))) return fail("--window: " + error);
   std::unique_ptr<host::Dialog> dialog = openDialog(server, queue, error);
   if (!dialog || !checkSupportedModel(*dialog, error)) return fail(error);
   if (copies) dialog->printSettings()->setCopies(copies);
@@ -78,6 +84,12 @@ int printCommand(const Args& argsIn) {
   if (!panel->show()) return fail("the panel has no view");
   if (!script.empty() && !panel->runScript(script, error)) return fail("script: " + error);
   panel->tick();
+  if (window && !window->run(*panel)) {
+    panel->hide();
+    panel->close(true);
+    std::printf("pressed: Cancel\n");
+    return 0;
+  }
   panel->hide();
   panel->save();
   host::PanelHost::PrintOutcome outcome = panel->print(args);

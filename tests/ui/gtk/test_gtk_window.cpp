@@ -1,0 +1,478 @@
+// ztpde dialog --window on a private X server: a person's clicks and keys (through xdotool)
+// reach the dialog's controls, sub-windows open and close, Print ends the run with the ticket
+// printed, and the window shows what the PNG renderer draws.
+#include <gtest/gtest.h>
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#ifdef ORBITA_FILTER
+#include "../../host/cups_fixture.h"
+#include "host/cups_server.h"
+#endif
+#include "../../host/driver_root.h"
+#include "graphics/image.h"
+#include "host/host_dialog.h"
+#include "host/panel_host.h"
+#include "host/print_buttons.h"
+#include "runtime/bundle.h"
+#include "ui/application.h"
+#include "ui/control_list.h"
+#include "ui/popup_button.h"
+#include "ui/run_loop.h"
+#include "ui/scripted_input.h"
+#include "ui/window.h"
+
+extern char** environ;
+
+namespace {
+
+namespace fs = std::filesystem;
+using Clock = std::chrono::steady_clock;
+
+bool onPath(const std::string& program) {
+  const char* path = std::getenv("PATH");
+  std::stringstream dirs(path ? path : "");
+  for (std::string dir; std::getline(dirs, dir, ':');)
+    if (!dir.empty() && ::access((dir + "/" + program).c_str(), X_OK) == 0) return true;
+  return false;
+}
+
+std::string output(const std::string& command) {
+  std::string out;
+  if (FILE* p = popen((command + " 2>/dev/null").c_str(), "r")) {
+    char buf[4096];
+    for (size_t n; (n = fread(buf, 1, sizeof buf, p)) > 0;) out.append(buf, n);
+    pclose(p);
+  }
+  return out;
+}
+
+pid_t spawn(const std::vector<std::string>& argv, const std::vector<std::string>& extraEnv, const std::string& log,
+            int fdOut = -1) {
+  std::vector<std::string> env;
+  for (char** e = environ; *e; ++e) env.emplace_back(*e);
+  for (const auto& e : extraEnv) env.push_back(e);
+  std::vector<char*> a, en;
+  for (auto& s : argv) a.push_back(const_cast<char*>(s.c_str()));
+  a.push_back(nullptr);
+  for (auto& s : env) en.push_back(const_cast<char*>(s.c_str()));
+  en.push_back(nullptr);
+  posix_spawn_file_actions_t fa;
+  posix_spawn_file_actions_init(&fa);
+  posix_spawn_file_actions_addopen(&fa, 1, log.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+  posix_spawn_file_actions_adddup2(&fa, 1, 2);
+  if (fdOut >= 0) posix_spawn_file_actions_adddup2(&fa, fdOut, 5);
+  pid_t pid = -1;
+  if (posix_spawnp(&pid, a[0], &fa, nullptr, a.data(), en.data()) != 0) pid = -1;
+  posix_spawn_file_actions_destroy(&fa);
+  return pid;
+}
+
+// Waits for the child at most the seconds; its exit status, or -1 (and the child killed).
+int waitFor(pid_t pid, double seconds) {
+  auto end = Clock::now() + std::chrono::duration<double>(seconds);
+  for (;;) {
+    int st = 0;
+    if (::waitpid(pid, &st, WNOHANG) == pid) return WIFEXITED(st) ? WEXITSTATUS(st) : -1;
+    if (Clock::now() >= end) {
+      ::kill(pid, SIGKILL);
+      ::waitpid(pid, &st, 0);
+      return -1;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+}
+
+template <class F>
+bool eventually(F done, double seconds = 15) {
+  auto end = Clock::now() + std::chrono::duration<double>(seconds);
+  while (!done()) {
+    if (Clock::now() >= end) return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  }
+  return true;
+}
+
+std::vector<std::string> visibleWindows(const std::string& how) {
+  std::vector<std::string> ids;
+  std::stringstream ss(output("xdotool search --onlyvisible " + how));
+  for (std::string id; ss >> id;) ids.push_back(id);
+  return ids;
+}
+
+struct Capture;
+bool capture(const std::string& window, Capture& out);
+
+// The window once it is on screen with its content drawn (more than one colour in it), so that
+// clicks reach a window GTK has mapped.
+std::string windowTitled(const std::string& title);
+
+void xdo(const std::string& args) { ASSERT_EQ(std::system(("xdotool " + args).c_str()), 0) << args; }
+
+// XWD capture of a window (ZPixmap, 24 or 32 bits a pixel) as opaque 0xRRGGBB rows.
+struct Capture {
+  int width = 0, height = 0;
+  std::vector<uint32_t> pixels;
+  uint32_t at(int x, int y) const { return pixels[static_cast<size_t>(y) * width + x]; }
+};
+
+bool capture(const std::string& window, Capture& out) {
+  std::string d = output("xwd -silent -id " + window);
+  if (d.size() < 100) return false;
+  auto u32 = [&](size_t i) {
+    auto b = reinterpret_cast<const unsigned char*>(d.data()) + i * 4;
+    return uint32_t(b[0]) << 24 | uint32_t(b[1]) << 16 | uint32_t(b[2]) << 8 | b[3];
+  };
+  uint32_t headerSize = u32(0), format = u32(2), width = u32(4), height = u32(5), byteOrder = u32(7),
+           bpp = u32(11), bytesPerLine = u32(12), ncolors = u32(19);
+  // 24-bit pixels may come padded to 32 bits: the line length tells.
+  if (format != 2 || (bpp != 24 && bpp != 32) || width == 0 || height == 0) return false;
+  const uint32_t bytes = bytesPerLine / width;
+  if (bytes != 3 && bytes != 4) return false;
+  size_t off = headerSize + size_t(ncolors) * 12;
+  if (d.size() < off + size_t(bytesPerLine) * height) return false;
+  out.width = static_cast<int>(width);
+  out.height = static_cast<int>(height);
+  out.pixels.resize(size_t(width) * height);
+  for (uint32_t y = 0; y < height; ++y)
+    for (uint32_t x = 0; x < width; ++x) {
+      auto p = reinterpret_cast<const unsigned char*>(d.data()) + off + size_t(y) * bytesPerLine + x * bytes;
+      // Least significant byte first (byte order 0) or most.
+      uint32_t v = 0;
+      for (uint32_t i = 0; i < bytes; ++i) v |= uint32_t(p[byteOrder == 0 ? i : bytes - 1 - i]) << (8 * i);
+      out.pixels[size_t(y) * width + x] = v & 0xFFFFFF;
+    }
+  return true;
+}
+
+std::string windowTitled(const std::string& title) {
+  std::string id;
+  eventually([&] {
+    auto ids = visibleWindows("--name '^" + title + "$'");
+    Capture c;
+    if (ids.empty() || !capture(ids.front(), c)) return false;
+    if (std::none_of(c.pixels.begin(), c.pixels.end(), [&](uint32_t p) { return p != c.pixels.front(); })) return false;
+    id = ids.front();
+    return true;
+  });
+  return id;
+}
+
+const ui::ControlFrame* find(const std::vector<ui::ControlFrame>& list, const std::string& name) {
+  for (const auto& c : list)
+    if (c.identifier == name || c.title == name) return &c;
+  return nullptr;
+}
+
+const ui::ControlFrame* firstEditable(const std::vector<ui::ControlFrame>& list) {
+  for (const auto& c : list)
+    if (c.editable) return &c;
+  return nullptr;
+}
+
+std::string centre(const ui::ControlFrame& c) {
+  return std::to_string(static_cast<int>(c.frame.x + c.frame.width / 2)) + " " +
+         std::to_string(static_cast<int>(c.frame.y + c.frame.height / 2));
+}
+
+class DialogWindow : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    for (const char* p : {"Xvfb", "xdotool", "xwd"})
+      if (!onPath(p)) {
+        skip_ = std::string(p) + " is not installed (Debian packages xvfb, xdotool, x11-apps)";
+        return;
+      }
+    // The server picks a free display number and writes it to the pipe.
+    int fds[2];
+    if (::pipe(fds) != 0) {
+      skip_ = "no pipe";
+      return;
+    }
+    xvfb_ = spawn({"Xvfb", "-displayfd", "5", "-screen", "0", "1280x1024x24", "-nolisten", "tcp"}, {},
+                  "/dev/null", fds[1]);
+    ::close(fds[1]);
+    std::string number;
+    pollfd pfd{fds[0], POLLIN, 0};
+    auto end = Clock::now() + std::chrono::seconds(10);
+    while (xvfb_ > 0 && (number.empty() || number.back() != '\n') && Clock::now() < end) {
+      if (::poll(&pfd, 1, 100) > 0) {
+        char c;
+        if (::read(fds[0], &c, 1) != 1) break;
+        number += c;
+      }
+    }
+    ::close(fds[0]);
+    if (xvfb_ <= 0 || number.empty()) {
+      skip_ = "Xvfb did not start";
+      return;
+    }
+    display_ = ":" + number.substr(0, number.size() - 1);
+    ::setenv("DISPLAY", display_.c_str(), 1);
+  }
+  static void TearDownTestSuite() {
+    if (xvfb_ > 0) {
+      ::kill(xvfb_, SIGTERM);
+      waitFor(xvfb_, 5);
+      xvfb_ = -1;
+    }
+  }
+  void SetUp() override {
+    if (!skip_.empty()) GTEST_SKIP() << skip_;
+    prefs_ = root_.path() + "/prefs";
+    fs::create_directories(prefs_);
+    // The administrator's preferences, where the Wake-on-LAN settings go.
+    fs::create_directories(root_.path() + "/Library/Preferences");
+    ::setenv("ZT_USER_PREFERENCES_DIR", prefs_.c_str(), 1);
+  }
+  void TearDown() override {
+    ::unsetenv("ZT_USER_PREFERENCES_DIR");
+    if (HasFailure() && fs::exists(log_)) {
+      std::ifstream in(log_);
+      std::stringstream ss;
+      ss << in.rdbuf();
+      std::printf("the tool's output:\n%s\n", ss.str().c_str());
+    }
+  }
+
+  // The dialog's controls as the toolkit lays them out, headless: the print dialog's window
+  // with its buttons, the device dialog and the Wake-on-LAN dialog opened from it.
+  struct Frames {
+    std::vector<ui::ControlFrame> print, device, wol;
+    std::string nextMediaType;  // the item after the selected one
+  };
+  Frames headlessFrames() {
+    Frames f;
+    ui::Application& app = ui::Application::shared();
+    app.reset();
+    app.setReaperTimeout(5);
+    rt::setPreferredLanguages({"en"});
+    std::string error;
+    auto dialog = host::Dialog::open(kQueue, error);
+    EXPECT_TRUE(dialog) << error;
+    if (!dialog) return f;
+    auto panel = host::PanelHost::open(*dialog, ZT_ORBITA_BUNDLE, error);
+    EXPECT_TRUE(panel) << error;
+    if (!panel || !panel->show()) return f;
+    cf::Ref<host::PrintButtons> buttons = host::PrintButtons::attach(panel->window());
+    f.print = ui::listControls(panel->window());
+    if (auto* p = ui::as<ui::PopUpButton>(panel->window()->contentView()->viewWithIdentifier("MediaType")))
+      f.nextMediaType = p->itemTitleAtIndex(p->indexOfSelectedItem() + 1);
+    // Each step runs inside the modal run of the window it lists, then opens the next.
+    app.performOnMainThread([&] {
+      f.device = ui::listControls(app.modalWindow());
+      app.script().enqueue("press Wake-on-LAN...");
+      app.performOnMainThread([&] {
+        f.wol = ui::listControls(app.modalWindow());
+        app.script().enqueue("press Cancel; press OK");
+      }, ui::kModalPanelMode);
+    }, ui::kModalPanelMode);
+    app.script().enqueue("press \"Device Information...\"");
+    EXPECT_TRUE(app.runScript());
+    panel->window()->setDelegate(nullptr);
+    panel.reset();
+    dialog.reset();
+    app.reset();
+    return f;
+  }
+
+  static constexpr const char* kQueue = "Orbita_74K_3";
+  static inline std::string skip_, display_;
+  static inline pid_t xvfb_ = -1;
+  zttest::DriverRoot root_;
+  std::string prefs_;
+  std::string log_ = root_.path() + "/out.txt";
+};
+
+std::vector<std::string> toolEnv() {
+  // The software renderer of GTK, and no accessibility bus: the same pixels on every machine.
+  return {"GSK_RENDERER=cairo", "GDK_DEBUG=gl-disable", "GTK_A11Y=none", "GDK_BACKEND=x11"};
+}
+
+TEST_F(DialogWindow, MouseAndKeyboardReachTheControlsAndPrintPrintsTheTicket) {
+  Frames f = headlessFrames();
+  const ui::ControlFrame* mediaType = find(f.print, "MediaType");
+  const ui::ControlFrame* deviceButton = find(f.print, "Device Information...");
+  const ui::ControlFrame* wolButton = find(f.device, "Wake-on-LAN...");
+  const ui::ControlFrame* deviceOK = find(f.device, "OK");
+  const ui::ControlFrame* wolEnable = find(f.wol, "Wake-on-LAN");
+  const ui::ControlFrame* wolMac = firstEditable(f.wol);
+  const ui::ControlFrame* wolOK = find(f.wol, "OK");
+  const ui::ControlFrame* wolCancel = find(f.wol, "Cancel");
+  auto names = [](const std::vector<ui::ControlFrame>& list) {
+    std::string out;
+    for (const auto& c : list) out += " " + c.className + ":" + c.identifier + ":\"" + c.title + "\"";
+    return out;
+  };
+  ASSERT_TRUE(mediaType && deviceButton && wolButton && deviceOK && wolEnable && wolMac && wolOK && wolCancel)
+      << "print:" << names(f.print) << "\ndevice:" << names(f.device) << "\nwol:" << names(f.wol);
+  EXPECT_EQ(mediaType->title, "Plain");
+
+  const std::string png = root_.path() + "/window.png", log = log_;
+  pid_t tool = spawn({ZTPDE_TOOL, "dialog", "--window", "--root", root_.path(), "--queue", kQueue, png}, toolEnv(), log);
+  ASSERT_GT(tool, 0);
+  struct Reaper {
+    pid_t pid;
+    ~Reaper() { if (pid > 0) waitFor(pid, 0); }
+  } reaper{tool};
+
+  std::string print = windowTitled("Print");
+  ASSERT_FALSE(print.empty()) << "no window titled Print";
+  auto popovers = [] { return visibleWindows("--class ztpde").size(); };
+  const size_t shown = popovers();
+
+  // The pop-up's menu opens; the arrow moves to the next item and Return chooses it.
+  xdo("mousemove --window " + print + " " + centre(*mediaType) + " click 1");
+  ASSERT_TRUE(eventually([&] { return popovers() > shown; })) << "the menu did not open";
+  xdo("key Down Return");
+  ASSERT_TRUE(eventually([&] { return popovers() == shown; })) << "the menu did not close";
+
+  // A sub-window and one of its own: cancelled first, then filled in by typing and accepted.
+  xdo("mousemove --window " + print + " " + centre(*deviceButton) + " click 1");
+  std::string device = windowTitled("Printer Information");
+  ASSERT_FALSE(device.empty());
+  for (bool accept : {false, true}) {
+    SCOPED_TRACE(accept ? "accepted" : "cancelled");
+    xdo("mousemove --window " + device + " " + centre(*wolButton) + " click 1");
+    std::string wol = windowTitled("Wake-on-LAN");
+    ASSERT_FALSE(wol.empty());
+    if (accept) xdo("mousemove --window " + wol + " " + centre(*wolEnable) + " click 1");
+    xdo("mousemove --window " + wol + " " + centre(*wolMac) + " click 1");
+    // All of what the field holds is replaced by the typing.
+    xdo("key ctrl+a");
+    xdo(std::string("type --delay 20 ") + (accept ? "00:1b:2c:3d:4e:5f" : "66:66:66:66:66:66"));
+    xdo("mousemove --window " + wol + " " + centre(accept ? *wolOK : *wolCancel) + " click 1");
+    ASSERT_TRUE(eventually([&] { return visibleWindows("--name '^Wake-on-LAN$'").empty(); }));
+  }
+  xdo("mousemove --window " + device + " " + centre(*deviceOK) + " click 1");
+  ASSERT_TRUE(eventually([&] { return visibleWindows("--name '^Printer Information$'").empty(); }));
+
+  // What the window shows now is what the renderer draws (written when Print is pressed).
+  // Once GTK has drawn the last change: two captures in a row agree.
+  Capture shot, again;
+  ASSERT_TRUE(eventually([&] {
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    return capture(print, shot) && capture(print, again) && shot.pixels == again.pixels;
+  }));
+  xdo("key Return");
+  int status = waitFor(tool, 20);
+  reaper.pid = -1;
+  std::ifstream in(log);
+  std::stringstream ss;
+  ss << in.rdbuf();
+  const std::string out = ss.str();
+  ASSERT_EQ(status, 0) << out;
+  EXPECT_NE(out.find("pressed: Print\n"), std::string::npos) << out;
+  EXPECT_NE(out.find("  Paper Type: \"" + f.nextMediaType + "\"\n"), std::string::npos) << out;
+  EXPECT_NE(out.find("  WoLEnable = \"True\"\n"), std::string::npos) << out;
+  EXPECT_NE(out.find("  DestMacAddr = \"00:1b:2c:3d:4e:5f\"\n"), std::string::npos) << out;
+  EXPECT_NE(out.find("shouldPrint: true\n"), std::string::npos) << out;
+  // GTK was used as it expects: no critical or warning message.
+  EXPECT_EQ(out.find("-CRITICAL **"), std::string::npos) << out;
+  EXPECT_EQ(out.find("-WARNING **"), std::string::npos) << out;
+
+  auto image = gfx::loadImage(png);
+  ASSERT_TRUE(image);
+  // The PNG has the title bar and a frame line around the content.
+  const int bar = static_cast<int>(ui::Window::kTitleBarHeight);
+  ASSERT_EQ(shot.width, image->width());
+  ASSERT_EQ(shot.height, image->height() - bar);
+  int differing = 0, total = 0;
+  for (int y = 1; y < shot.height - 1; ++y)
+    for (int x = 1; x < shot.width - 1; ++x, ++total) {
+      uint32_t a = shot.at(x, y), b = image->pixel(x, y + bar) & 0xFFFFFF;
+      int worst = 0;
+      for (int sh : {0, 8, 16}) worst = std::max(worst, std::abs(int((a >> sh) & 255) - int((b >> sh) & 255)));
+      if (worst > 48) ++differing;
+    }
+  // Anti-aliased edges may differ a little; the picture may not.
+  EXPECT_LT(differing, total / 200) << differing << " of " << total << " pixels differ";
+}
+
+#ifdef ORBITA_FILTER
+// ztpde print --window on a private CUPS server: what the user chose in the window is printed;
+// Cancel prints nothing.
+TEST_F(DialogWindow, PrintSubmitsWhatTheUserChoseAndCancelNothing) {
+  zttest::PrivateCupsd cupsd;
+  std::string error = cupsd.start(ORBITA_FILTER);
+  if (error.rfind("skip: ", 0) == 0) GTEST_SKIP() << error.substr(6);
+  ASSERT_EQ(error, "") << cupsd.log();
+  ASSERT_EQ(cupsd.addQueues(std::string(ZT_SOURCE_DIR) + "/driver/etc/cups/ppd/Orbita_74K_3.ppd"), "");
+  std::shared_ptr<host::CupsServer> server = host::CupsServer::connect(cupsd.address(), error);
+  ASSERT_TRUE(server) << error;
+  const std::string doc = cupsd.dir() + "/doc.ps";
+  std::ofstream(doc) << "%!PS-Adobe-3.0\n%%Pages: 1\nshowpage\n%%EOF\n";
+  Frames f = headlessFrames();
+  const ui::ControlFrame* duplex = find(f.print, "Duplex");
+  ASSERT_TRUE(duplex);
+
+  for (bool print : {true, false}) {
+    SCOPED_TRACE(print ? "Print" : "Cancel");
+    pid_t tool = spawn({ZTPDE_TOOL, "print", "--window", "--root", root_.path(), "--server", cupsd.address(), "--queue",
+                        "Orbita_71K_3", doc},
+                       toolEnv(), log_);
+    ASSERT_GT(tool, 0);
+    struct Reaper {
+      pid_t pid;
+      ~Reaper() { if (pid > 0) waitFor(pid, 0); }
+    } reaper{tool};
+    std::string window = windowTitled("Print");
+    ASSERT_FALSE(window.empty());
+    const size_t shown = visibleWindows("--class ztpde").size();
+    xdo("mousemove --window " + window + " " + centre(*duplex) + " click 1");
+    ASSERT_TRUE(eventually([&] { return visibleWindows("--class ztpde").size() > shown; }));
+    xdo("key Down Return");
+    ASSERT_TRUE(eventually([&] { return visibleWindows("--class ztpde").size() == shown; }));
+    // The key goes to the focused window, the print dialog's (the dialog closes before a key
+    // sent to it by id could be released).
+    xdo(print ? "key Return" : "key Escape");
+    int status = waitFor(tool, 30);
+    reaper.pid = -1;
+    std::ifstream in(log_);
+    std::stringstream ss;
+    ss << in.rdbuf();
+    const std::string out = ss.str();
+    ASSERT_EQ(status, 0) << out;
+    int job = 0;
+    if (!print) {
+      EXPECT_NE(out.find("pressed: Cancel\n"), std::string::npos) << out;
+      EXPECT_EQ(out.find("job "), std::string::npos) << out;
+      continue;
+    }
+    ASSERT_EQ(std::sscanf(out.c_str(), "job Orbita_71K_3-%d", &job), 1) << out;
+    zttest::JobAttributes attrs = zttest::jobAttributes(server->http(), cupsd.port(), job, true);
+    EXPECT_EQ(attrs.get("ZTDuplex"), "Double") << cupsd.log();
+  }
+}
+#endif
+
+TEST_F(DialogWindow, WithoutADisplayExitsWithAMessage) {
+  const std::string log = log_;
+  std::string saved = display_;
+  ::unsetenv("DISPLAY");
+  pid_t tool = spawn({ZTPDE_TOOL, "dialog", "--window", "--root", root_.path()}, {"WAYLAND_DISPLAY="}, log);
+  ::setenv("DISPLAY", saved.c_str(), 1);
+  ASSERT_GT(tool, 0);
+  EXPECT_EQ(waitFor(tool, 20), 1);
+  std::ifstream in(log);
+  std::stringstream ss;
+  ss << in.rdbuf();
+  EXPECT_NE(ss.str().find("ztpde: --window: cannot open a display"), std::string::npos) << ss.str();
+}
+
+}  // namespace
