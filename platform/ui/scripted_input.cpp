@@ -144,6 +144,21 @@ std::string rest(const std::vector<std::string>& w, size_t i) {
 
 }  // namespace
 
+const char* const kScriptedInputSyntax =
+    "  press NAME                  click a button (or a window's close button: \"press close\")\n"
+    "  choose POPUP INDEX|TITLE    choose a pop-up's item\n"
+    "  toggle NAME                 click a check box\n"
+    "  select MATRIX ROW COLUMN    click a radio cell\n"
+    "  type FIELD LOC LEN TEXT     select the range, then type TEXT key by key\n"
+    "  paste FIELD LOC LEN TEXT    select the range, then paste TEXT at once\n"
+    "  step STEPPER up|down        click a stepper's arrow\n"
+    "  click TABLE ROW [COUNT]     click (COUNT 2: double-click) a row\n"
+    "  answer N                    press the N-th button (1..3) of the front alert or sheet\n"
+    "  return | escape             press the key in the input window\n"
+    "  arrow up|down|left|right    press an arrow key in the input window (its first responder)\n"
+    "  activate | deactivate       the application gains or loses the user's focus\n"
+    "  advance SECONDS             move the manual clock\n";
+
 bool ScriptedInput::parse(std::string_view text, std::vector<InputAction>& out, std::string* error) {
   std::vector<InputAction> acts;
   size_t start = 0, n = 0;

@@ -50,6 +50,9 @@ struct InputAction {
   std::string describe() const;
 };
 
+// The text form above, one action a line, for help texts.
+extern const char* const kScriptedInputSyntax;
+
 // Main thread only.
 class ScriptedInput {
  public:

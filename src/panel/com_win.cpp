@@ -163,6 +163,14 @@ void ZTComWin::terminate() {
   mHintInfo.helpStatic = nullptr;
   mMyDialogDict = nullptr;
   mCstTableSOLID = nullptr;
+  // The fields are the owner's and may outlive the table: they must not keep its text rules
+  // (a field still being edited checks its text when it loses the focus).
+  forEachRecord(mCTLtableRef, [&](PDEControlData* r) {
+    if (auto* f = dynamic_cast<ZTTextField*>(r->control))
+      f->setCallbackObject(nullptr, nullptr);
+    else if (auto* s = dynamic_cast<ZTSecureTextField*>(r->control))
+      s->setCallbackObject(nullptr, nullptr);
+  });
   CstExplanationsClear(mCTLtableRef);
   CTblRelease(&mCTLtableRef);
   if (mObject) mObject->CMTerminate();

@@ -91,4 +91,12 @@ TEST(DialogCommand, APanelThatCannotBeBuiltFailsWithItsReason) {
   ::unsetenv("ZT_USER_PREFERENCES_DIR");
 }
 
+TEST(DialogCommand, HelpListsTheScriptActions) {
+  zttest::ToolResult r = zttest::runTool("dialog --help");
+  EXPECT_EQ(r.status, 0) << r.out;
+  for (const char* action : {"press NAME", "choose POPUP INDEX|TITLE", "toggle NAME", "type FIELD LOC LEN TEXT",
+                             "answer N", "advance SECONDS", "--all"})
+    EXPECT_NE(r.out.find(action), std::string::npos) << action << "\n" << r.out;
+}
+
 }  // namespace

@@ -20,17 +20,20 @@
 #include "controls/control_helpers.h"
 #include "controls/control_table.h"
 #include "controls/control_values.h"
+#include "panel/bundle_helpers.h"
 #include "panel/com_win.h"
 #include "printcore/cups_ppd.h"
 #include "printcore/print_settings.h"
 #include "runtime/class_registry.h"
 #include "store/preferences.h"
 #include "store/ticket.h"
+#include "sys/system.h"
 #include "text/text_field.h"
 #include "text/text_info.h"
 #include "ui/button.h"
 #include "ui/popup_button.h"
 #include "ui/text_field.h"
+#include "ui/window.h"
 
 namespace {
 
@@ -547,3 +550,105 @@ TEST_F(ComWin, ReloadReadsBothStoresWithoutWritingThePreferenceFile) {
 }
 
 }  // namespace
+
+// The optional bundle helpers: text fields by their ticket keys (secret keys encrypted), check
+// boxes without a PPD option, and the text check a bundle can refuse printing or saving with.
+TEST_F(ComWin, BundleHelpersStoreTextFieldsAndTicketOnlyCheckBoxes) {
+  start();
+  pc::PrintSettings* store = ticketStore();
+  boxName_->setStringValue(cf::str("Box7").get());
+  password_->setStringValue(cf::str("1234").get());
+  EXPECT_EQ(zt::SpSaveTextFields(engine_.get(), store), 2);
+  EXPECT_EQ(valueOf(store, "BoxName"), "426F7837");
+  const std::string stored = valueOf(store, "SecurePrintPassword");
+  EXPECT_NE(stored, "31323334") << "the password is encrypted, not only turned into digits";
+  EXPECT_EQ(stored.find_first_not_of("0123456789ABCDEF"), std::string::npos) << stored;
+
+  boxName_->setStringValue(cf::str("").get());
+  password_->setStringValue(cf::str("").get());
+  EXPECT_EQ(zt::SpLoadTextFields(engine_.get(), store), 2);
+  EXPECT_EQ(boxName_->stringValue()->utf8(), "Box7");
+  EXPECT_EQ(password_->stringValue()->utf8(), "1234");
+
+  // An emptied field takes its key away; a password too long to store is never kept in the clear.
+  boxName_->setStringValue(cf::str("").get());
+  password_->setStringValue(cf::str(std::string(3000, '7')).get());
+  EXPECT_EQ(zt::SpSaveTextFields(engine_.get(), store), 0);
+  EXPECT_EQ(valueOf(store, "BoxName"), "<none>");
+  EXPECT_EQ(valueOf(store, "SecurePrintPassword"), "<none>");
+
+  // A secure field on a key that is not encrypted is not stored at all, and the log says so.
+  std::vector<std::string> logged;
+  sys::setLogSink([&](const std::string& line) { logged.push_back(line); });
+  record(kPassword)->key = cf::str("PlainPin");
+  ZTDictionarySetValue(store, "PlainPin", cf::str("31323334").get());
+  password_->setStringValue(cf::str("1234").get());
+  EXPECT_EQ(zt::SpSaveTextFields(engine_.get(), store), 0);
+  EXPECT_EQ(valueOf(store, "PlainPin"), "<none>");
+  sys::setLogSink(nullptr);
+  ASSERT_EQ(logged.size(), 1u);
+  EXPECT_NE(logged[0].find("PlainPin"), std::string::npos) << logged[0];
+
+  // Only the boxes without a PPD option; the staple box is the engine's.
+  save_->setState(ui::kOnState);
+  EXPECT_EQ(zt::SpSaveTicketCheckBoxes(engine_.get(), store), 2);
+  EXPECT_EQ(valueOf(store, "ZTSaveSettings"), "True");
+  EXPECT_EQ(valueOf(store, "ZTNotShown"), "False");
+  save_->setState(ui::kOffState);
+  engine_->loadValues(store, kZTContainerTicket, false);
+  EXPECT_EQ(save_->state(), ui::kOnState) << "the engine loads them back";
+  EXPECT_EQ(zt::SpSaveTextFields(nullptr, store), 0);
+  EXPECT_EQ(zt::SpSaveTicketCheckBoxes(engine_.get(), nullptr), 0);
+}
+
+TEST_F(ComWin, BundleHelperValidationNamesTheFirstFailingFieldWithItsMessage) {
+  static const SummaryTableEntry rows[] = {{kPassword, "PwLabel", 0}, {0, nullptr, 0}};
+  owner_.summaryRows = rows;
+  start();
+  useStrings();
+  boxName_->setStringValue(cf::str("Box").get());
+  password_->setStringValue(cf::str("12").get());  // at least 4 digits
+  cf::Ref<cf::String> message;
+  EXPECT_EQ(zt::SpValidateTextFields(engine_.get(), &message), kPassword);
+  ASSERT_TRUE(message);
+  EXPECT_NE(message->utf8().find("\"Password\" must be at least 4"), std::string::npos) << message->utf8();
+
+  // A disabled or hidden field is not the user's to fix.
+  password_->setEnabled(false);
+  EXPECT_EQ(zt::SpValidateTextFields(engine_.get(), &message), 0);
+  EXPECT_FALSE(message);
+  password_->setEnabled(true);
+  PDEControlDataSetHiddenByTblID(engine_->mCTLtableRef, kPassword, true);
+  EXPECT_EQ(zt::SpValidateTextFields(engine_.get(), nullptr), 0);
+  PDEControlDataSetHiddenByTblID(engine_->mCTLtableRef, kPassword, false);
+  password_->setStringValue(cf::str("1234").get());
+  EXPECT_EQ(zt::SpValidateTextFields(engine_.get(), nullptr), 0);
+
+  // Page-number rules are checked as page lists.
+  TextInfo* info = PDEControlDataTextInfo(record(kBoxName));
+  ASSERT_TRUE(info);
+  info->textType = kTextTypePageNum;
+  boxName_->setStringValue(cf::str("3-").get());
+  EXPECT_EQ(zt::SpValidateTextFields(engine_.get(), &message), kBoxName);
+  ASSERT_TRUE(message);
+  EXPECT_NE(message->utf8().find("from 1 to 9999"), std::string::npos) << message->utf8();
+  boxName_->setStringValue(cf::str("1-3,5").get());
+  EXPECT_EQ(zt::SpValidateTextFields(engine_.get(), nullptr), 0);
+}
+
+// A field still being edited when the pane ends checks its text as it loses the focus: by then
+// it must not point at the ended table's rules.
+TEST_F(ComWin, FieldsEditedWhenThePaneEndsKeepNoRuleOfTheEndedTable) {
+  start();
+  auto window = cf::make<ui::Window>(ui::Rect{0, 0, 500, 400}, ui::kTitledWindowMask);
+  window->setContentView(pane_.get());
+  window->makeKeyAndOrderFront();
+  boxName_->setIdentifier("BoxName");
+  script().type("BoxName", {0, 0}, "Box 7");
+  ASSERT_TRUE(ui::Application::shared().runScript());
+  ASSERT_TRUE(boxName_->currentEditor());
+  engine_->terminate();
+  engine_ = nullptr;
+  EXPECT_TRUE(window->makeFirstResponder(nullptr));
+  window->setContentView(nullptr);
+}
