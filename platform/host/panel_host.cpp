@@ -20,7 +20,42 @@
 
 namespace host {
 
-std::unique_ptr<PanelHost> PanelHost::open(Dialog& dialog, const std::string& bundlePath, std::string& error) {
+namespace {
+
+cf::Ref<ui::Window> printWindow() {
+  auto w = cf::make<ui::Window>(ui::Rect{0, 0, 660, 460}, ui::kTitledWindowMask);
+  w->setTitle("Print");
+  return w;
+}
+
+// The print window with the failure in an alert sheet; the sheet ends when its button is pressed.
+cf::Ref<ui::Window> failureAlert(const std::string& bundlePath, const std::string& reason) {
+  cf::Ref<ui::Window> w = printWindow();
+  auto alert = cf::make<ui::Alert>();
+  std::string name = bundlePath.substr(bundlePath.find_last_of('/') + 1);
+  alert->setMessageText("\"" + name + "\" cannot show its options.");
+  // The file by its name: the folders it is in would crowd the reason out.
+  std::string text = reason;
+  if (size_t colon = text.find(": "); !text.empty() && text[0] == '/' && colon != std::string::npos)
+    text.erase(0, text.rfind('/', colon) + 1);
+  alert->setInformativeText(text);
+  alert->setAlertStyle(ui::AlertStyle::Critical);
+  alert->addButtonWithTitle("OK");
+  w->makeKeyAndOrderFront();
+  alert->beginSheetModalForWindow(w.get(), {});  // the sheet keeps the alert until it ends
+  return w;
+}
+
+}  // namespace
+
+std::unique_ptr<PanelHost> PanelHost::open(Dialog& dialog, const std::string& bundlePath, std::string& error,
+                                           cf::Ref<ui::Window>* alertWindow) {
+  std::unique_ptr<PanelHost> host = load(dialog, bundlePath, error);
+  if (!host && alertWindow) *alertWindow = failureAlert(bundlePath, error);
+  return host;
+}
+
+std::unique_ptr<PanelHost> PanelHost::load(Dialog& dialog, const std::string& bundlePath, std::string& error) {
   rt::Error e;
   cf::Ref<rt::Bundle> bundle = rt::Bundle::open(bundlePath, &e);
   if (!bundle) {
@@ -46,6 +81,11 @@ std::unique_ptr<PanelHost> PanelHost::open(Dialog& dialog, const std::string& bu
     error = "the bundle offers no panel for the print dialog";
     return nullptr;
   }
+  if (cf::Ref<cf::String> why = panel->panelError()) {
+    error = why->utf8();
+    panel->terminate();
+    return nullptr;
+  }
   std::unique_ptr<PanelHost> host(new PanelHost());
   host->dialog_ = &dialog;
   host->bundle_ = std::move(bundle);
@@ -53,8 +93,7 @@ std::unique_ptr<PanelHost> PanelHost::open(Dialog& dialog, const std::string& bu
   host->panels_ = std::move(panels);
   host->panelObject_ = cf::Ref<cf::Object>(first);
   host->panel_ = panel;
-  host->window_ = cf::make<ui::Window>(ui::Rect{0, 0, 660, 460}, ui::kTitledWindowMask);
-  host->window_->setTitle("Print");
+  host->window_ = printWindow();
   return host;
 }
 
@@ -271,7 +310,7 @@ std::vector<std::pair<std::string, std::string>> markedChoices(ppd_file_t* ppd) 
 }  // namespace
 
 std::unique_ptr<PanelSet> PanelSet::open(Dialog& dialog, const std::vector<std::string>& bundlePaths,
-                                         std::string& error) {
+                                         std::string& error, cf::Ref<ui::Window>* alertWindow) {
   if (bundlePaths.empty()) {
     error = "no dialog-extension bundle to load";
     return nullptr;
@@ -291,7 +330,7 @@ std::unique_ptr<PanelSet> PanelSet::open(Dialog& dialog, const std::vector<std::
   content->addSubview(set->holder_.get());
   set->window_->setContentView(content.get());
   for (const std::string& path : bundlePaths) {
-    std::unique_ptr<PanelHost> p = PanelHost::open(dialog, path, error);
+    std::unique_ptr<PanelHost> p = PanelHost::open(dialog, path, error, alertWindow);
     if (!p) return nullptr;
     p->window_ = set->window_;
     p->holder_ = set->holder_.get();

@@ -18,11 +18,12 @@
 #include "printcore/pde_plugin.h"
 #include "runtime/bundle.h"
 
+#include "ui/window.h"
+
 namespace ui {
 class PopUpButton;
 class Responder;
 class View;
-class Window;
 }
 
 namespace host {
@@ -32,8 +33,11 @@ class Dialog;
 class PanelHost {
  public:
   // Null with a message when the bundle cannot be opened or loaded, its principal class is not a
-  // dialog-extension entry, or it offers no panel for the print dialog.
-  static std::unique_ptr<PanelHost> open(Dialog& dialog, const std::string& bundlePath, std::string& error);
+  // dialog-extension entry, it offers no panel for the print dialog, or its panel says it could
+  // not be built (panelError). With alertWindow given, the dialog also shows the message as it
+  // would to the user: an alert sheet on its print window, handed out there.
+  static std::unique_ptr<PanelHost> open(Dialog& dialog, const std::string& bundlePath, std::string& error,
+                                         cf::Ref<ui::Window>* alertWindow = nullptr);
   // Closes the dialog (printWindowWillClose, then terminate) if close() was not called.
   ~PanelHost();
   PanelHost(const PanelHost&) = delete;
@@ -84,6 +88,7 @@ class PanelHost {
   friend class PanelSet;
   PanelHost() = default;
   ui::View* holder_ = nullptr;  // in a panel set: where the panel's view goes in the shared window
+  static std::unique_ptr<PanelHost> load(Dialog& dialog, const std::string& bundlePath, std::string& error);
 
   Dialog* dialog_ = nullptr;
   cf::Ref<rt::Bundle> bundle_;
@@ -107,8 +112,10 @@ class PanelSet {
   static std::vector<std::string> bundlesIn(const std::string& folder);
   // Opens every bundle in order and shows the first panel. Null with a message naming the
   // bundle when one cannot be opened, or when none is given.
+  // With alertWindow given, a bundle that cannot be opened is also shown to the user as
+  // PanelHost::open shows it.
   static std::unique_ptr<PanelSet> open(Dialog& dialog, const std::vector<std::string>& bundlePaths,
-                                        std::string& error);
+                                        std::string& error, cf::Ref<ui::Window>* alertWindow = nullptr);
   ~PanelSet();
   PanelSet(const PanelSet&) = delete;
   PanelSet& operator=(const PanelSet&) = delete;
