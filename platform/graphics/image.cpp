@@ -615,7 +615,8 @@ bool encodePNG(const Image& image, std::vector<uint8_t>& out) {
 
 bool writePNG(const Image& image, const std::string& path) {
   std::vector<uint8_t> bytes;
-  return encodePNG(image, bytes) && sys::writeFileAtomically(path, bytes);
+  // A picture is drawn again on demand: replaced atomically, not flushed to disk.
+  return encodePNG(image, bytes) && sys::writeFileAtomically(path, bytes, sys::Durability::Unsynced);
 }
 
 // --- BitmapContext ---
