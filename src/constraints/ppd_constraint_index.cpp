@@ -19,7 +19,7 @@ bool PPDConstraintIndex::isNeutralChoice(std::string_view choice) {
 
 int32_t PPDConstraintIndex::intern(std::string_view keyword) {
   auto [it, added] = optionIds_.try_emplace(std::string(keyword), static_cast<int32_t>(options_.size()));
-  if (added) options_.push_back(Option{std::string(keyword), {}, {}, {}});
+  if (added) options_.push_back(Option{std::string(keyword), {}, {}, {}, {}});
   return it->second;
 }
 
