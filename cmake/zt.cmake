@@ -11,9 +11,25 @@ function(zt_platform_library name)
   cmake_parse_arguments(ARG "" "" "SOURCES;DEPS" ${ARGN})
   add_library(${name} SHARED ${ARG_SOURCES})
   target_compile_options(${name} PRIVATE ${ZT_WARNINGS})
-  if(ARG_DEPS)
-    target_link_libraries(${name} PUBLIC ${ARG_DEPS})
-  endif()
+  zt_link_public(${name} ${ARG_DEPS})
+  zt_versioned_library(${name})
+  set_property(GLOBAL APPEND PROPERTY ZT_INSTALLED_LIBRARIES ${name})
+endfunction()
+
+# The installed package finds the external libraries that public headers need itself
+# (ztpde-config.cmake); inside the build, imported dependencies stay public as before.
+function(zt_link_public name)
+  foreach(dep ${ARGN})
+    if(dep MATCHES "::")
+      target_link_libraries(${name} PUBLIC $<BUILD_INTERFACE:${dep}>)
+    else()
+      target_link_libraries(${name} PUBLIC ${dep})
+    endif()
+  endforeach()
+endfunction()
+
+function(zt_versioned_library name)
+  set_target_properties(${name} PROPERTIES VERSION ${PROJECT_VERSION} SOVERSION ${PROJECT_VERSION_MAJOR})
 endfunction()
 
 # zt_framework_module(NAME SOURCES... [DEPS ...]): one object library per framework subsystem;

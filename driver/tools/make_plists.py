@@ -8,16 +8,21 @@
 PDEDriverSettings.plist is merged: sections this script does not own (the cipher material)
 are kept as they are in the file. Run it after changing a table and commit its output:
 
-    python3 driver/tools/make_plists.py
+    python3 driver/tools/make_plists.py [--plugin NAME] [--root DIR]
+
+--plugin names the plug-in whose section PDECustomize.plist holds (default OrbitaPDE); --root
+writes into another driver tree. To add a plug-in's section to a tree that has one already, use
+`ztpde driver add-plugin` instead: this script rewrites PDECustomize.plist whole.
 """
 
+import argparse
 import os
 import plistlib
 import sys
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 DRIVER = os.path.dirname(HERE)
-PLIST_DIR = os.path.join(DRIVER, "Library/Printers/ORBITA/71K-3/Plist")
+PLIST_SUBDIR = "Library/Printers/ORBITA/71K-3/Plist"
 
 PLUGIN_NAME = "OrbitaPDE"
 MODELS = ["Orbita 71K-3", "Orbita 74K-3"]
@@ -30,7 +35,7 @@ def write(path, value, sort_keys=False):
     with open(tmp, "wb") as f:
         f.write(data)
     os.replace(tmp, path)
-    print("wrote", os.path.relpath(path, DRIVER))
+    print("wrote", path)
 
 
 # ---------------------------------------------------------------------------------------------
@@ -352,9 +357,9 @@ def printer_info():
     }
 
 
-def customisation():
+def customisation(plugin=PLUGIN_NAME):
     return {
-        PLUGIN_NAME: panel_section(),
+        plugin: panel_section(),
         "EncryptTargetKeys": ENCRYPT_TARGET_KEYS,
         "CustomPaper": CUSTOM_PAPER,
         "Timeout": TIMEOUT,
@@ -364,9 +369,14 @@ def customisation():
 
 
 def main():
-    write(os.path.join(DRIVER, "etc/cups/queues.plist"), QUEUES)
-    write(os.path.join(PLIST_DIR, "PDECustomize.plist"), customisation())
-    settings_path = os.path.join(PLIST_DIR, "PDEDriverSettings.plist")
+    parser = argparse.ArgumentParser(description="Writes the property lists of a driver tree.")
+    parser.add_argument("--plugin", default=PLUGIN_NAME, help="the plug-in's name (its panel's CMPluginName)")
+    parser.add_argument("--root", default=DRIVER, help="the driver tree (default: the sample tree)")
+    args = parser.parse_args()
+    plist_dir = os.path.join(args.root, PLIST_SUBDIR)
+    write(os.path.join(args.root, "etc/cups/queues.plist"), QUEUES)
+    write(os.path.join(plist_dir, "PDECustomize.plist"), customisation(args.plugin))
+    settings_path = os.path.join(plist_dir, "PDEDriverSettings.plist")
     write(settings_path, driver_settings(settings_path))
     return 0
 

@@ -8,18 +8,23 @@ The rules are written here as readable tuples and laid out as the loader reads t
 groups, step lists (condition positions and operators), option entries and the rules that point
 into them. Run it after changing a rule and commit its output:
 
-    python3 driver/tools/make_rules.py
+    python3 driver/tools/make_rules.py [--plugin NAME] [--root DIR]
+
+--plugin names the plug-in whose rule set the files hold (default OrbitaPDE); --root writes
+into another driver tree. To add a plug-in to a tree that has rules already, use
+`ztpde driver add-plugin` instead: this script rewrites both files whole.
 """
 
+import argparse
 import os
 import plistlib
 import sys
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 DRIVER = os.path.dirname(HERE)
-PLIST_DIR = os.path.join(DRIVER, "Library/Printers/ORBITA/71K-3/Plist")
 
 PLUGIN_NAME = "OrbitaPDE"
+PLIST_SUBDIR = "Library/Printers/ORBITA/71K-3/Plist"
 UI_RULE_SET = "PrinterInfoPDE"
 STRING = -1  # FeatureValue of a string comparison
 
@@ -89,17 +94,19 @@ CST_RULES = [
          part("SelectColor", "Color", STRING, "IDENT_EVENT"), part("SelectColor", "Color"), [("O_OPE_ERMSG", 3)]),
 ]
 
-UICST_RULES = [
-    # Without a finisher the punch unit cannot be fitted.
-    rule("M_OPE_VRCHG", [cond("Finisher", "IDENT_EQU", "None")], [0],
-         part("PunchUnit", "None", STRING, "IDENT_EVENT"), part("PunchUnit", "None"), [GOUT], plugin=""),
-    # The booklet tray belongs to the booklet finisher.
-    rule("M_OPE_DPICO", [cond("Finisher", "IDENT_NEQU", "BookletFinisher")], [0],
-         part("OutputBin"), part("OutputBin", "BookletTray"), [GOUT], plugin=PLUGIN_NAME),
-    # The large capacity tray needs the paper feed unit under it.
-    rule("M_OPE_HINT", [cond("LCTUnit", "IDENT_EQU", "Installed"), cond("PaperFeedUnit", "IDENT_EQU", "None")],
-         [0, 1, "IDENT_AND"], part("LCTUnit", "Main"), part("LCTUnit"), [hint(4)], plugin=PLUGIN_NAME),
-]
+
+def uicst_rules(plugin):
+    return [
+        # Without a finisher the punch unit cannot be fitted.
+        rule("M_OPE_VRCHG", [cond("Finisher", "IDENT_EQU", "None")], [0],
+             part("PunchUnit", "None", STRING, "IDENT_EVENT"), part("PunchUnit", "None"), [GOUT], plugin=""),
+        # The booklet tray belongs to the booklet finisher.
+        rule("M_OPE_DPICO", [cond("Finisher", "IDENT_NEQU", "BookletFinisher")], [0],
+             part("OutputBin"), part("OutputBin", "BookletTray"), [GOUT], plugin=plugin),
+        # The large capacity tray needs the paper feed unit under it.
+        rule("M_OPE_HINT", [cond("LCTUnit", "IDENT_EQU", "Installed"), cond("PaperFeedUnit", "IDENT_EQU", "None")],
+             [0, 1, "IDENT_AND"], part("LCTUnit", "Main"), part("LCTUnit"), [hint(4)], plugin=plugin),
+    ]
 
 
 def rule_set(rules, with_plugin):
@@ -132,14 +139,20 @@ def rule_set(rules, with_plugin):
 
 
 def main():
-    for name, value in (("PDECustomize.CST.plist", {PLUGIN_NAME: rule_set(CST_RULES, False)}),
-                        ("PDECustomize.UICST.plist", {UI_RULE_SET: rule_set(UICST_RULES, True)})):
-        path = os.path.join(PLIST_DIR, name)
+    parser = argparse.ArgumentParser(description="Writes the rule files of a driver tree.")
+    parser.add_argument("--plugin", default=PLUGIN_NAME, help="the plug-in's name (its panel's CMPluginName)")
+    parser.add_argument("--root", default=DRIVER, help="the driver tree (default: the sample tree)")
+    args = parser.parse_args()
+    plist_dir = os.path.join(args.root, PLIST_SUBDIR)
+    os.makedirs(plist_dir, exist_ok=True)
+    for name, value in (("PDECustomize.CST.plist", {args.plugin: rule_set(CST_RULES, False)}),
+                        ("PDECustomize.UICST.plist", {UI_RULE_SET: rule_set(uicst_rules(args.plugin), True)})):
+        path = os.path.join(plist_dir, name)
         tmp = path + ".tmp"
         with open(tmp, "wb") as f:
             f.write(plistlib.dumps(value, fmt=plistlib.FMT_XML))
         os.replace(tmp, path)
-        print("wrote", os.path.relpath(path, DRIVER))
+        print("wrote", os.path.relpath(path, args.root))
     return 0
 
 

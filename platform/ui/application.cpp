@@ -243,6 +243,12 @@ int64_t Application::runModalForWindow(Window* w) {
   while (!s.stopped) {
     bool did = rl.runOnce(RunLoopMode::ModalPanel, true);
     if (s.stopped || reapIfStuck(&s, did)) break;
+    if (!did && scriptDrained_ && script_->empty()) {
+      std::function<void()> drained = std::move(scriptDrained_);
+      scriptDrained_ = nullptr;
+      drained();
+      continue;
+    }
     if (!did) {
       rl.mode_ = RunLoopMode::ModalPanel;
       double left = reaper_ > 0 ? reaper_ - (wallSeconds() - s.lastProgress) : 0.05;
@@ -387,6 +393,7 @@ void Application::reset() {
   sessions_.clear();
   runLoop().reset();
   script_->clear();
+  scriptDrained_ = nullptr;
   clearFailures();
   delegate_ = nullptr;
   active_ = true;

@@ -144,6 +144,11 @@ class Application : public Responder {
   void recordFailure(std::string what);
   void clearFailures();
 
+  // Called once, then dropped, by the first modal run that finds the scripted queue empty: a
+  // command line looks at what its script left open (and may end the run) before the run
+  // waits for input that will never come.
+  void setScriptDrainedHandler(std::function<void()> fn) { scriptDrained_ = std::move(fn); }
+
   Backend* backend() const { return backend_.load(); }
   void setBackend(Backend* b) { backend_.store(b); }
 
@@ -178,6 +183,7 @@ class Application : public Responder {
   std::vector<std::string> failures_;
   std::unique_ptr<ScriptedInput> script_;
   std::atomic<Backend*> backend_{nullptr};
+  std::function<void()> scriptDrained_;
   int64_t nextWindowNumber_ = 1;
   int64_t orderStamp_ = 0;
 };

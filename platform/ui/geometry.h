@@ -23,6 +23,9 @@ namespace colors {
 inline constexpr Color text{0, 0, 0, 1};
 inline constexpr Color disabledText{0.55, 0.55, 0.55, 1};
 inline constexpr Color textBackground{1, 1, 1, 1};
+// A field the user cannot type in sits on grey behind a lighter border.
+inline constexpr Color disabledTextBackground{0.9, 0.9, 0.9, 1};
+inline constexpr Color disabledBorder{0.75, 0.75, 0.75, 1};
 inline constexpr Color control{0.93, 0.93, 0.93, 1};
 inline constexpr Color selection{0.23, 0.46, 0.85, 1};
 inline constexpr Color red{0.85, 0.1, 0.1, 1};

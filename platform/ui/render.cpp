@@ -1,5 +1,6 @@
 #include "ui/render.h"
 
+#include <algorithm>
 #include <cmath>
 #include <vector>
 
@@ -84,11 +85,9 @@ void Painter::line(Point a, Point b, Color c, double w) {
   cairo_stroke(cr_);
 }
 
+// Every family falls back to the bundled sans face, loaded once for the process.
 static void selectFont(cairo_t* cr, const Font& f) {
-  // Every family falls back to the bundled sans face; the toy API resolves it through fontconfig.
-  cairo_select_font_face(cr, "DejaVu Sans", CAIRO_FONT_SLANT_NORMAL,
-                         f.bold ? CAIRO_FONT_WEIGHT_BOLD : CAIRO_FONT_WEIGHT_NORMAL);
-  cairo_set_font_size(cr, f.size > 0 && f.size < 500 ? f.size : 13);
+  gfx::selectSansFont(cr, f.size > 0 && f.size < 500 ? f.size : 13, f.bold);
 }
 
 double Painter::textWidth(const std::string& s, const Font& f) const {
@@ -243,6 +242,30 @@ cf::Ref<gfx::Image> renderWindow(const Window* w) {
   Rect f = w->frame();
   return surfaceImage(static_cast<int>(std::ceil(f.width)), static_cast<int>(std::ceil(f.height)),
                       [&](Painter& p) { drawWindow(p, w); });
+}
+
+cf::Ref<gfx::Image> renderWindows(const std::vector<const Window*>& windows) {
+  constexpr double kGap = 16;
+  double width = 0, height = 0;
+  for (const Window* w : windows) {
+    if (!w) return {};
+    width += (width > 0 ? kGap : 0) + std::ceil(w->frame().width);
+    height = std::max(height, std::ceil(w->frame().height));
+  }
+  return surfaceImage(static_cast<int>(width), static_cast<int>(height), [&](Painter& p) {
+    for (const Window* w : windows) {
+      p.save();
+      p.clip({0, 0, w->frame().width, w->frame().height});
+      drawWindow(p, w);
+      p.restore();
+      p.translate(std::ceil(w->frame().width) + kGap, 0);
+    }
+  });
+}
+
+bool writeWindowsPNG(const std::vector<const Window*>& windows, const std::string& path) {
+  auto img = renderWindows(windows);
+  return img && gfx::writePNG(*img, path);
 }
 
 bool writeViewPNG(const View* v, const std::string& path) {

@@ -5,6 +5,7 @@
 #include <cairo.h>
 
 #include <string>
+#include <vector>
 
 #include "ui/geometry.h"
 
@@ -59,7 +60,10 @@ void drawWindowContent(Painter& p, const Window* w);
 cf::Ref<gfx::Image> renderView(const View* v);
 // The window with its frame, title bar and title-bar buttons, and an attached sheet on top.
 cf::Ref<gfx::Image> renderWindow(const Window* w);
+// Several windows side by side, left to right in the order given, top edges aligned.
+cf::Ref<gfx::Image> renderWindows(const std::vector<const Window*>& windows);
 bool writeViewPNG(const View* v, const std::string& path);
 bool writeWindowPNG(const Window* w, const std::string& path);
+bool writeWindowsPNG(const std::vector<const Window*>& windows, const std::string& path);
 
 }  // namespace ui

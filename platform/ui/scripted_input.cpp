@@ -144,6 +144,21 @@ std::string rest(const std::vector<std::string>& w, size_t i) {
 
 }  // namespace
 
+const char* const kScriptedInputSyntax =
+    "  press NAME                  click a button (or a window's close button: \"press close\")\n"
+    "  choose POPUP INDEX|TITLE    choose a pop-up's item\n"
+    "  toggle NAME                 click a check box\n"
+    "  select MATRIX ROW COLUMN    click a radio cell\n"
+    "  type FIELD LOC LEN TEXT     select the range, then type TEXT key by key\n"
+    "  paste FIELD LOC LEN TEXT    select the range, then paste TEXT at once\n"
+    "  step STEPPER up|down        click a stepper's arrow\n"
+    "  click TABLE ROW [COUNT]     click (COUNT 2: double-click) a row\n"
+    "  answer N                    press the N-th button (1..3) of the front alert or sheet\n"
+    "  return | escape             press the key in the input window\n"
+    "  arrow up|down|left|right    press an arrow key in the input window (its first responder)\n"
+    "  activate | deactivate       the application gains or loses the user's focus\n"
+    "  advance SECONDS             move the manual clock\n";
+
 bool ScriptedInput::parse(std::string_view text, std::vector<InputAction>& out, std::string* error) {
   std::vector<InputAction> acts;
   size_t start = 0, n = 0;
@@ -358,11 +373,18 @@ bool ScriptedInput::perform(const InputAction& a, std::string* why) {
         return b->performClick();
       }
       Button* b = find<Button>(w, a.target, why);
-      if (!b || !usable(b, why)) return false;
+      if (!b) return false;
       if (a.kind == K::Toggle && b->buttonType() != ButtonType::Switch) {
         *why = "\"" + a.target + "\" is not a check box";
         return false;
       }
+      // Toggling a disabled check box is the user's click on it: refused, and said so.
+      if (a.kind == K::Toggle && !b->isHiddenOrHasHiddenAncestor() && !b->isEnabled()) {
+        auto keep = detail::hold(b);
+        b->performClick();
+        return true;
+      }
+      if (!usable(b, why)) return false;
       // A click takes the keyboard focus from a field, committing its edit first.
       if (!w->endEditing()) {
         *why = "the field being edited refused to end editing";
@@ -373,28 +395,44 @@ bool ScriptedInput::perform(const InputAction& a, std::string* why) {
     }
     case K::Choose: {
       auto* p = find<PopUpButton>(w, a.target, why);
-      if (!p || !usable(p, why)) return false;
+      if (!p) return false;
       int64_t i = a.title.empty() ? a.index : p->indexOfItemWithTitle(a.title);
+      auto keep = detail::hold(p);
+      bool refused = false;
+      // Choosing from a disabled pop-up reaches it as the user's click does, without ending an edit.
+      if (!p->isHiddenOrHasHiddenAncestor() && !p->isEnabled()) {
+        p->chooseItemAtIndex(i, &refused);
+        return true;
+      }
+      if (!usable(p, why)) return false;
       if (!w->endEditing()) {
         *why = "the field being edited refused to end editing";
         return false;
       }
-      auto keep = detail::hold(p);
-      if (!p->chooseItemAtIndex(i)) {
+      if (!p->chooseItemAtIndex(i, &refused) && !refused) {
         *why = "item " + (a.title.empty() ? std::to_string(a.index) : "\"" + a.title + "\"") + " of \"" + a.target +
-               "\" cannot be chosen (missing, separator, hidden or disabled)";
+               "\" cannot be chosen (missing, separator or hidden)";
         return false;
       }
       return true;
     }
     case K::Select: {
       auto* m = find<Matrix>(w, a.target, why);
-      if (!m || !usable(m, why)) return false;
-      if (!w->endEditing()) return false;
+      if (!m) return false;
       auto keep = detail::hold(m);
-      if (!m->clickCellAtRowColumn(a.row, a.column)) {
+      bool refused = false;
+      if (!m->isHiddenOrHasHiddenAncestor() && !m->isEnabled()) {
+        if (!m->clickCellAtRowColumn(a.row, a.column, &refused) && !refused) {
+          *why = "cell " + std::to_string(a.row) + "," + std::to_string(a.column) + " of \"" + a.target + "\" is missing";
+          return false;
+        }
+        return true;
+      }
+      if (!usable(m, why)) return false;
+      if (!w->endEditing()) return false;
+      if (!m->clickCellAtRowColumn(a.row, a.column, &refused) && !refused) {
         *why = "cell " + std::to_string(a.row) + "," + std::to_string(a.column) + " of \"" + a.target +
-               "\" is missing or disabled";
+               "\" is missing";
         return false;
       }
       return true;

@@ -146,12 +146,17 @@ TextFieldCell::TextFieldCell() = default;
 void TextFieldCell::drawWithFrame(Painter& p, Rect f, const View* inView) const {
   bool grey = p.greyed();
   if (!isEnabled()) p.setGreyed(true);
-  if (bezeled_ || bordered_ || drawsBackground_) p.fillRect(f, drawsBackground_ ? background_ : colors::textBackground);
+  const bool framed = bezeled_ || bordered_;
+  if (framed && p.greyed())
+    p.fillRect(f, colors::disabledTextBackground);
+  else if (framed || drawsBackground_)
+    p.fillRect(f, drawsBackground_ ? background_ : colors::textBackground);
   auto* tf = as<TextField>(inView);
-  if (bezeled_ || bordered_) {
-    bool editing = tf && tf->isEditing();
+  if (framed) {
+    bool editing = tf && tf->isEditing() && !p.greyed();
     p.strokeRect({f.x + 0.5, f.y + 0.5, f.width - 1, f.height - 1},
-                 editing ? colors::selection : p.ink({0.55, 0.55, 0.55, 1}), editing ? 2 : 1);
+                 editing ? colors::selection : p.greyed() ? colors::disabledBorder : Color{0.55, 0.55, 0.55, 1},
+                 editing ? 2 : 1);
   }
   p.setGreyed(grey);
   drawInteriorWithFrame(p, f, inView);

@@ -23,8 +23,9 @@ static_assert(sizeof(ppd_const_t) == sizeof(PPDCstRow), "a pane row has the PPD 
 namespace {
 
 void copyField(char (&to)[41], const char* from) {
-  std::strncpy(to, from, sizeof to - 1);
-  to[sizeof to - 1] = '\0';
+  size_t n = from ? ::strnlen(from, sizeof to - 1) : 0;
+  if (n) std::memcpy(to, from, n);
+  to[n] = '\0';
 }
 
 void copyRow(PPDCstRow& to, const ppd_const_t& from) {

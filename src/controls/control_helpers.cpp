@@ -76,7 +76,8 @@ void ZTStaticTextSetEnable(ui::TextField* text, bool enabled) {
 }
 
 cf::Ref<ui::TextField> ZTCreateStaticText(ui::Rect frame) {
-  auto t = cf::make<ui::TextField>(frame);
+  // Made as a label: a field made editable first keeps its bezel, which reads as a border.
+  auto t = cf::make<ui::TextField>(frame, false);
   t->setBordered(false);
   t->setEditable(false);
   t->setDrawsBackground(false);

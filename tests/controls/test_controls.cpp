@@ -312,6 +312,7 @@ TEST(Helpers, RadioGroups) {
 TEST(Helpers, TextFieldsAndMoving) {
   auto label = ZTCreateStaticText({5, 6, 70, 17});
   EXPECT_FALSE(label->isBordered());
+  EXPECT_FALSE(label->isBezeled()) << "a bezel draws a border too";
   EXPECT_FALSE(label->isEditable());
   EXPECT_FALSE(label->drawsBackground());
   ZTStaticTextSetEnable(label.get(), false);

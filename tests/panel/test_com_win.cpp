@@ -16,21 +16,26 @@
 #include "base/key_table.h"
 #include "cf/array.h"
 #include "cf/number.h"
+#include "constraints/cst_table.h"
 #include "constraints/ppd_constraints.h"
 #include "controls/control_helpers.h"
 #include "controls/control_table.h"
 #include "controls/control_values.h"
+#include "panel/bundle_helpers.h"
 #include "panel/com_win.h"
 #include "printcore/cups_ppd.h"
 #include "printcore/print_settings.h"
 #include "runtime/class_registry.h"
 #include "store/preferences.h"
 #include "store/ticket.h"
+#include "sys/system.h"
 #include "text/text_field.h"
 #include "text/text_info.h"
 #include "ui/button.h"
+#include "ui/image_view.h"
 #include "ui/popup_button.h"
 #include "ui/text_field.h"
+#include "ui/window.h"
 
 namespace {
 
@@ -164,7 +169,8 @@ class ComWin : public zttest::FrameTest {
     rows_.assign(cst.size(), {});
     for (size_t i = 0; i < cst.size(); ++i)
       for (int f = 0; f < 4; ++f) std::strncpy(rows_[i].f[f], cst[i][f], 40);
-    data_ = PluginData{ppd_, session(), bundle_.get(), nullptr, 0,
+    data_ = PluginData{ppd_, session(), bundle_.get(), keys_.empty() ? nullptr : keys_.data(),
+                       static_cast<int32_t>(keys_.size()),
                        rows_.empty() ? nullptr : reinterpret_cast<char (*)[4][41]>(rows_.data()),
                        static_cast<int32_t>(rows_.size()), nullptr};
     engine_ = zt::ZTComWin::create();
@@ -212,6 +218,7 @@ class ComWin : public zttest::FrameTest {
   ui::Button *staple_ = nullptr, *save_ = nullptr, *off_ = nullptr;
   ui::TextField *boxName_ = nullptr, *password_ = nullptr, *label_ = nullptr;
   std::vector<Row> rows_;
+  std::vector<KEYTABLE_UICST_PPD> keys_;
   PluginData data_{};
   cf::Ref<cf::String> group_;
   TestOwner owner_;
@@ -546,4 +553,167 @@ TEST_F(ComWin, ReloadReadsBothStoresWithoutWritingThePreferenceFile) {
   EXPECT_EQ(valueOf(file.get(), "StapleSet"), "<none>");
 }
 
+TEST_F(ComWin, ChoosingAGreyedOutItemOrControlShowsWhyInTheHintArea) {
+  enum : int16_t { kHintIcon = 20, kHintText = 21 };
+  auto* icon = add(cf::make<ui::ImageView>(ui::Rect{10, 200, 16, 16}));
+  auto* text = add(ZTCreateStaticText({30, 200, 300, 20}));
+  owner_.defs.insert(owner_.defs.end() - 1, {{kHintIcon, icon, kCtlKindIcon, nullptr}, {kHintText, text, kCtlKindStaticText, nullptr}});
+  // The sample driver's rule file greys out stapling without a finisher; the PPD row greys out
+  // two-sided printing on envelopes.
+  keys_ = {{"StapleSet", kStaple, nullptr}, {"ZTDuplex", kDuplex, nullptr}};
+  ZTDictionarySetValue(ticketStore(), "PageSize", cf::str("Env10").get());
+  ASSERT_EQ(PDECoreCreateCSTHelpTableArgument(session(), false), 0);
+  ASSERT_NO_FATAL_FAILURE(start({{"PageSize", "Env10", "ZTDuplex", "Double"}}));
+  engine_->mHintInfo.helpIcon = record(kHintIcon);
+  engine_->mHintInfo.helpStatic = record(kHintText);
+  engine_->UIUpdate(true, true);
+  ASSERT_FALSE(staple_->isEnabled());
+  ASSERT_FALSE(duplex_->itemAtIndex(1)->isEnabled());
+  ASSERT_TRUE(text->isHidden());
+
+  std::string error;
+  auto window = cf::make<ui::Window>(ui::Rect{0, 0, 500, 400}, ui::kTitledWindowMask);
+  window->setContentView(pane_.get());
+  window->makeKeyAndOrderFront();
+  struct Case {
+    const char* name;
+    const char* action;
+    std::string hint;
+  } cases[] = {
+      {"an enabled item is chosen: no hint", "choose Duplex 2", ""},
+      {"a disabled menu item", "choose Duplex 1", "PPD constraint *PageSize Env10 *ZTDuplex Double"},
+      {"a disabled check box", "toggle Staple", "rule 2 of /Library/Printers/ORBITA/71K-3/Plist/PDECustomize.CST.plist"},
+  };
+  duplex_->setIdentifier("Duplex");
+  staple_->setIdentifier("Staple");
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    engine_->UIUpdate(true, true);  // hides the hint again
+    int64_t selected = duplex_->indexOfSelectedItem();
+    int64_t staple = staple_->state();
+    ASSERT_TRUE(script().enqueue(c.action, &error)) << error;
+    EXPECT_TRUE(ui::Application::shared().runScript());
+    EXPECT_TRUE(ui::Application::shared().failures().empty());
+    if (c.hint.empty()) {
+      EXPECT_TRUE(text->isHidden());
+      continue;
+    }
+    EXPECT_FALSE(text->isHidden());
+    EXPECT_FALSE(icon->isHidden());
+    EXPECT_EQ(text->stringValue()->utf8().rfind(c.hint, 0), 0u) << text->stringValue()->utf8();
+    EXPECT_EQ(duplex_->indexOfSelectedItem(), selected);  // nothing changed
+    EXPECT_EQ(staple_->state(), staple);
+  }
+  // A disabled control of no engine's table is left alone.
+  auto stray = cf::make<ui::Button>(ui::Rect{0, 0, 10, 10});
+  stray->setEnabled(false);
+  engine_->UIUpdate(true, true);
+  stray->performClick();
+  EXPECT_TRUE(text->isHidden());
+  window->close();
+  PDECoreDeleteCSTHelpTableArgument(session());
+}
+
 }  // namespace
+
+// The optional bundle helpers: text fields by their ticket keys (secret keys encrypted), check
+// boxes without a PPD option, and the text check a bundle can refuse printing or saving with.
+TEST_F(ComWin, BundleHelpersStoreTextFieldsAndTicketOnlyCheckBoxes) {
+  start();
+  pc::PrintSettings* store = ticketStore();
+  boxName_->setStringValue(cf::str("Box7").get());
+  password_->setStringValue(cf::str("1234").get());
+  EXPECT_EQ(zt::SpSaveTextFields(engine_.get(), store), 2);
+  EXPECT_EQ(valueOf(store, "BoxName"), "426F7837");
+  const std::string stored = valueOf(store, "SecurePrintPassword");
+  EXPECT_NE(stored, "31323334") << "the password is encrypted, not only turned into digits";
+  EXPECT_EQ(stored.find_first_not_of("0123456789ABCDEF"), std::string::npos) << stored;
+
+  boxName_->setStringValue(cf::str("").get());
+  password_->setStringValue(cf::str("").get());
+  EXPECT_EQ(zt::SpLoadTextFields(engine_.get(), store), 2);
+  EXPECT_EQ(boxName_->stringValue()->utf8(), "Box7");
+  EXPECT_EQ(password_->stringValue()->utf8(), "1234");
+
+  // An emptied field takes its key away; a password too long to store is never kept in the clear.
+  boxName_->setStringValue(cf::str("").get());
+  password_->setStringValue(cf::str(std::string(3000, '7')).get());
+  EXPECT_EQ(zt::SpSaveTextFields(engine_.get(), store), 0);
+  EXPECT_EQ(valueOf(store, "BoxName"), "<none>");
+  EXPECT_EQ(valueOf(store, "SecurePrintPassword"), "<none>");
+
+  // A secure field on a key that is not encrypted is not stored at all, and the log says so.
+  std::vector<std::string> logged;
+  sys::setLogSink([&](const std::string& line) { logged.push_back(line); });
+  record(kPassword)->key = cf::str("PlainPin");
+  ZTDictionarySetValue(store, "PlainPin", cf::str("31323334").get());
+  password_->setStringValue(cf::str("1234").get());
+  EXPECT_EQ(zt::SpSaveTextFields(engine_.get(), store), 0);
+  EXPECT_EQ(valueOf(store, "PlainPin"), "<none>");
+  sys::setLogSink(nullptr);
+  ASSERT_EQ(logged.size(), 1u);
+  EXPECT_NE(logged[0].find("PlainPin"), std::string::npos) << logged[0];
+
+  // Only the boxes without a PPD option; the staple box is the engine's.
+  save_->setState(ui::kOnState);
+  EXPECT_EQ(zt::SpSaveTicketCheckBoxes(engine_.get(), store), 2);
+  EXPECT_EQ(valueOf(store, "ZTSaveSettings"), "True");
+  EXPECT_EQ(valueOf(store, "ZTNotShown"), "False");
+  save_->setState(ui::kOffState);
+  engine_->loadValues(store, kZTContainerTicket, false);
+  EXPECT_EQ(save_->state(), ui::kOnState) << "the engine loads them back";
+  EXPECT_EQ(zt::SpSaveTextFields(nullptr, store), 0);
+  EXPECT_EQ(zt::SpSaveTicketCheckBoxes(engine_.get(), nullptr), 0);
+}
+
+TEST_F(ComWin, BundleHelperValidationNamesTheFirstFailingFieldWithItsMessage) {
+  static const SummaryTableEntry rows[] = {{kPassword, "PwLabel", 0}, {0, nullptr, 0}};
+  owner_.summaryRows = rows;
+  start();
+  useStrings();
+  boxName_->setStringValue(cf::str("Box").get());
+  password_->setStringValue(cf::str("12").get());  // at least 4 digits
+  cf::Ref<cf::String> message;
+  EXPECT_EQ(zt::SpValidateTextFields(engine_.get(), &message), kPassword);
+  ASSERT_TRUE(message);
+  EXPECT_NE(message->utf8().find("\"Password\" must be at least 4"), std::string::npos) << message->utf8();
+
+  // A disabled or hidden field is not the user's to fix.
+  password_->setEnabled(false);
+  EXPECT_EQ(zt::SpValidateTextFields(engine_.get(), &message), 0);
+  EXPECT_FALSE(message);
+  password_->setEnabled(true);
+  PDEControlDataSetHiddenByTblID(engine_->mCTLtableRef, kPassword, true);
+  EXPECT_EQ(zt::SpValidateTextFields(engine_.get(), nullptr), 0);
+  PDEControlDataSetHiddenByTblID(engine_->mCTLtableRef, kPassword, false);
+  password_->setStringValue(cf::str("1234").get());
+  EXPECT_EQ(zt::SpValidateTextFields(engine_.get(), nullptr), 0);
+
+  // Page-number rules are checked as page lists.
+  TextInfo* info = PDEControlDataTextInfo(record(kBoxName));
+  ASSERT_TRUE(info);
+  info->textType = kTextTypePageNum;
+  boxName_->setStringValue(cf::str("3-").get());
+  EXPECT_EQ(zt::SpValidateTextFields(engine_.get(), &message), kBoxName);
+  ASSERT_TRUE(message);
+  EXPECT_NE(message->utf8().find("from 1 to 9999"), std::string::npos) << message->utf8();
+  boxName_->setStringValue(cf::str("1-3,5").get());
+  EXPECT_EQ(zt::SpValidateTextFields(engine_.get(), nullptr), 0);
+}
+
+// A field still being edited when the pane ends checks its text as it loses the focus: by then
+// it must not point at the ended table's rules.
+TEST_F(ComWin, FieldsEditedWhenThePaneEndsKeepNoRuleOfTheEndedTable) {
+  start();
+  auto window = cf::make<ui::Window>(ui::Rect{0, 0, 500, 400}, ui::kTitledWindowMask);
+  window->setContentView(pane_.get());
+  window->makeKeyAndOrderFront();
+  boxName_->setIdentifier("BoxName");
+  script().type("BoxName", {0, 0}, "Box 7");
+  ASSERT_TRUE(ui::Application::shared().runScript());
+  ASSERT_TRUE(boxName_->currentEditor());
+  engine_->terminate();
+  engine_ = nullptr;
+  EXPECT_TRUE(window->makeFirstResponder(nullptr));
+  window->setContentView(nullptr);
+}

@@ -47,6 +47,29 @@ TEST_F(UiTest, ModalRunTakesScriptedInputAndNests) {
   EXPECT_FALSE(app().isInModalRun());
 }
 
+// A run whose script ran out hands over once, with its window still in front, to whoever asked;
+// the handler's own input then ends the run without waiting for the reaper.
+TEST_F(UiTest, ModalRunWithAnEmptyScriptCallsTheDrainedHandlerOnce) {
+  app().setReaperTimeout(0.5);
+  Recorder r;
+  auto w = makeDialog("Account", &r);
+  r.registerAction("cancel:", [&](cf::Object*) { app().stopModalWithCode(kModalResponseCancel); });
+  int calls = 0;
+  Window* front = nullptr;
+  app().setScriptDrainedHandler([&] {
+    ++calls;
+    front = app().orderedWindows().empty() ? nullptr : app().orderedWindows().front();
+    script().pressEscape();
+  });
+  EXPECT_EQ(app().runModalForWindow(w.get()), kModalResponseCancel);
+  EXPECT_EQ(calls, 1);
+  EXPECT_EQ(front, w.get());
+  // Dropped after its call: the next quiet run is reaped as before.
+  EXPECT_EQ(app().runModalForWindow(w.get()), kModalResponseAbort);
+  EXPECT_EQ(calls, 1);
+  app().clearFailures();
+}
+
 TEST_F(UiTest, ModalRunIgnoresInputForOtherWindows) {
   Recorder r;
   r.answer("ok:");

@@ -78,6 +78,9 @@ TEST_F(UiTest, RenderedWindowShowsStatesGreyingAndImages) {
   int greyInk = darkest(*img, {14, bar + 72, 100, 18}), blackInk = darkest(*img, {14, bar + 102, 100, 18});
   EXPECT_LT(blackInk, 60);
   EXPECT_GT(greyInk, 100) << "disabled text is grey";
+  Rgb greyBack = at(*img, 140, bar + 81), liveBack = at(*img, 140, bar + 111);
+  EXPECT_EQ(liveBack.r, 255);
+  EXPECT_LT(greyBack.r, 240) << "a disabled field sits on grey";
   EXPECT_TRUE(isRed(at(*img, 250, bar + 60))) << "image scaled into its view";
   EXPECT_LT(darkest(*img, {16, bar + 134, 40, 16}), 80) << "selected item title";
 

@@ -26,6 +26,9 @@ int snmpCommand(const Args& args);
 int devicePictureCommand(const Args& args);
 int deviceInfoCommand(const Args& args);
 int dialogCommand(const Args& args);
+int newBundleCommand(const Args& args);
+int driverCommand(const Args& args);
+int uiClassesCommand(const Args& args);
 int printCommand(const Args& args);
 
 // Finds "--name VALUE" in the arguments, removing both; empty when absent.

@@ -1,14 +1,18 @@
 // ztpde dialog [--root DIR] [--server HOST[:PORT]] [--queue NAME] [--bundle DIR] [--script ACTIONS]
-// OUT.png: the simulated host print dialog driving a dialog-extension bundle (default: the sample
-// bundle of this build) on a queue of the sample tree or of a CUPS server: the panel is shown, the scripted input applied, one polling interval
+// [--all] OUT.png: the simulated host print dialog driving a dialog-extension bundle (default:
+// the sample bundle of this build) on a queue of the sample tree or of a CUPS server: the panel
+// is shown, the scripted input applied, one polling interval
 // run, the panel hidden and saved; then the summary, the print check and the ticket keys the
-// panel wrote are printed, and the dialog's window is drawn to PNG. With --window the dialog
-// opens in a real window instead, with Print and Cancel, and the same lines follow the press
-// (OUT.png is then optional).
+// panel wrote are printed, and the frontmost window (--all: every open window) is drawn to PNG.
+// With --window the dialog opens in a real window instead, with Print and Cancel, and the same
+// lines follow the press (OUT.png is then optional).
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <string>
+#include <vector>
 
 #include "cf/array.h"
 #include "cf/cf.h"
@@ -23,6 +27,8 @@
 #include "runtime/bundle.h"
 #include "ui/application.h"
 #include "ui/render.h"
+#include "ui/scripted_input.h"
+#include "ui/text_field.h"
 #include "ui/window.h"
 
 namespace ztpde {
@@ -31,13 +37,16 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// The sample bundle next to the executable's folder (build/<dir>/bin -> build/<dir>/bundles).
+// The sample bundle beside the executable's folder: build/<dir>/bin -> build/<dir>/bundles in a
+// build, <prefix>/bin -> <prefix>/share/ztpde/bundles once installed.
 std::string sampleBundle() {
   std::error_code ec;
   fs::path exe = fs::read_symlink("/proc/self/exe", ec);
   if (!ec) {
-    fs::path b = exe.parent_path().parent_path() / "bundles/Orbita.plugin";
-    if (fs::is_directory(b, ec)) return b.string();
+    for (const char* rel : {"bundles/Orbita.plugin", "share/ztpde/bundles/Orbita.plugin"}) {
+      fs::path b = exe.parent_path().parent_path() / rel;
+      if (fs::is_directory(b, ec)) return b.string();
+    }
   }
 #ifdef ZT_ORBITA_BUNDLE
   if (fs::is_directory(ZT_ORBITA_BUNDLE, ec)) return ZT_ORBITA_BUNDLE;
@@ -64,13 +73,54 @@ std::map<std::string, std::string> snapshot(const pc::PrintSettings& settings) {
   return out;
 }
 
+// The text of the frame's hint area when it is shown, else "".
+std::string shownHint(ui::View* v) {
+  if (!v || v->isHidden()) return {};
+  if (auto* f = ui::as<ui::TextField>(v); f && f->identifier() == "HintText") {
+    cf::Ref<cf::String> text = f->stringValue();
+    return text ? text->utf8() : std::string();
+  }
+  for (auto& s : v->subviews())
+    if (std::string t = shownHint(s.get()); !t.empty()) return t;
+  return {};
+}
+
+// The texts a window shows in its labels (an alert's message and informative text), in order.
+std::string labelTexts(const ui::View* v) {
+  std::string out;
+  if (!v || v->isHidden()) return out;
+  if (auto* f = ui::as<ui::TextField>(v); f && !f->isEditable())
+    if (cf::Ref<cf::String> s = f->stringValue(); s && !s->empty()) out = s->utf8();
+  for (const auto& sub : v->subviews()) {
+    std::string t = labelTexts(sub.get());
+    if (!t.empty()) out += (out.empty() ? "" : " ") + t;
+  }
+  return out;
+}
+
+std::string labelTexts(const ui::Window* w) { return w ? labelTexts(w->contentView()) : std::string(); }
+
 }  // namespace
 
 int dialogCommand(const Args& argsIn) {
   Args args = argsIn;
   const char* usage =
-      "usage: ztpde dialog [--root DIR] [--server HOST[:PORT]] [--queue NAME] [--bundle DIR] [--script ACTIONS] OUT.png\n"
+      "usage: ztpde dialog [--root DIR] [--server HOST[:PORT]] [--queue NAME] [--bundle DIR] [--script ACTIONS] [--all]"
+      " OUT.png\n"
       "       ztpde dialog --window [--root DIR] [--server HOST[:PORT]] [--queue NAME] [--bundle DIR] [OUT.png]\n";
+  if (takeFlag(args, "--help")) {
+    std::printf("%s\n"
+                "ACTIONS are separated by \";\" or new lines and run in order in the window that takes\n"
+                "input (the panel's, or a sub-window, sheet or alert in front of it). NAME is a control's\n"
+                "identifier, title or #tag; a name with spaces goes in double quotes, a range is LOC LEN.\n"
+                "A script that leaves a sub-window or alert open is drawn with it in front, then the\n"
+                "window is cancelled with the Escape key; --all draws every open window side by side.\n"
+                "Alerts of the print check are printed and answered with their first button.\n\n"
+                "%s",
+                usage, ui::kScriptedInputSyntax);
+    return 0;
+  }
+  const bool all = takeFlag(args, "--all");
   const bool windowed = takeFlag(args, "--window");
   std::string bundlePath = takeOption(args, "--bundle");
   std::string script = takeOption(args, "--script");
@@ -116,15 +166,60 @@ int dialogCommand(const Args& argsIn) {
     std::fprintf(stderr, "ztpde: the panel has no view\n");
     return 1;
   }
+  // The frontmost window, or every window on screen from the print dialog forward.
+  ui::Application& app = ui::Application::shared();
+  auto draw = [&] {
+    if (args.empty()) return true;  // --window without OUT.png
+    std::vector<const ui::Window*> open;
+    for (ui::Window* w : app.orderedWindows())
+      if (w->isVisible() && !w->isSheet()) open.push_back(w);
+    if (open.empty()) return ui::writeWindowPNG(panel->window(), args[0]);
+    if (!all) return ui::writeWindowPNG(open.front(), args[0]);
+    std::reverse(open.begin(), open.end());
+    return ui::writeWindowsPNG(open, args[0]);
+  };
+  bool drawn = args.empty(), drawnInFront = false, scriptRunning = true;
+  // A window that waits for the user once the script has run out (a sub-window or alert the
+  // script left open, an alert of the print check) is closed as a user would close it: Escape
+  // while the script runs, after it the alert's first button; ended outright when that does not
+  // close it. The first one the script left open is drawn before. In a real window the user
+  // closes them.
+  ui::Window* lastClosed = nullptr;
+  std::function<void()> closeFront = [&] {
+    ui::Window* w = app.modalWindow();
+    if (scriptRunning && !drawnInFront) {
+      drawn = draw();
+      drawnInFront = true;
+    }
+    if (w && w == lastClosed) {
+      app.abortModal();
+    } else {
+      lastClosed = w;
+      if (scriptRunning) {
+        app.script().pressEscape();
+      } else {
+        if (std::string texts = labelTexts(w); !texts.empty()) std::printf("alert: %s\n", texts.c_str());
+        app.script().answer(1);
+      }
+    }
+    app.setScriptDrainedHandler(closeFront);
+  };
+  if (!windowed) app.setScriptDrainedHandler(closeFront);
   int status = 0;
+  // The panel's first poll refreshes the pane; in a window it comes before the user's first act.
+  panel->tick();
   if (!script.empty() && !panel->runScript(script, error)) {
     std::fprintf(stderr, "ztpde: script: %s\n", error.c_str());
     status = 1;
   }
+  scriptRunning = false;
   panel->tick();
   const bool printPressed = window ? window->run(*panel) : false;
+  // The main frame's hint area, as the user last saw it.
+  const std::string hint = shownHint(panel->window() ? panel->window()->contentView() : nullptr);
+  if (!hint.empty()) std::printf("hint: %s\n", hint.c_str());
   // Drawn while shown, as the user last saw it.
-  bool drawn = args.empty() || ui::writeWindowPNG(panel->window(), args[0]);
+  if (!drawnInFront) drawn = draw();
   panel->hide();
   panel->save();
 
@@ -138,7 +233,9 @@ int dialogCommand(const Args& argsIn) {
         if (auto* k = cf::dyn<cf::String>(order->at(i)))
           std::printf("  %s: %s\n", k->utf8().c_str(), describe(summary->get(k)).c_str());
   }
-  std::printf("shouldPrint: %s\n", panel->shouldPrint() ? "true" : "false");
+  const bool mayPrint = panel->shouldPrint();
+  app.setScriptDrainedHandler(nullptr);
+  std::printf("shouldPrint: %s\n", mayPrint ? "true" : "false");
   std::printf("ticket keys written:\n");
   for (const auto& [key, value] : snapshot(*dialog->printSettings())) {
     auto it = before.find(key);

@@ -117,7 +117,9 @@ std::unique_ptr<HostPanel> openPPDFilePanel(const std::string& file, std::string
   fs::path path = fs::absolute(file, ec);
   // Paths are resolved under the root; a relative one is left as it is.
   if (sys::root() != "/") path = fs::relative(path, fs::current_path(ec), ec);
-  host::Queue queue{"ppd", "", path.string()};
+  host::Queue queue;
+  queue.name = "ppd";
+  queue.ppd = path.string();
   auto panel = std::make_unique<HostPanel>();
   panel->dialog = host::Dialog::open(queue, error);
   if (!panel->dialog) return nullptr;

@@ -51,7 +51,10 @@ const Entry kCommands[] = {
     {"snmp", snmpCommand, "snmp get [--root DIR] [--queue NAME] [--community C] OID"},
     {"device-picture", devicePictureCommand, "device-picture [--root DIR] [--queue NAME] [--option KEY=VALUE]... [--ticket KEY=VALUE]... [--disabled] OUT.png"},
     {"device-info", deviceInfoCommand, "device-info [--root DIR] [--queue NAME] [--bundle DIR] [--acquire]"},
-    {"dialog", dialogCommand, "dialog [--root DIR] [--server HOST[:PORT]] [--queue NAME] [--bundle DIR] [--script ACTIONS] OUT.png"},
+    {"dialog", dialogCommand, "dialog [--root DIR] [--server HOST[:PORT]] [--queue NAME] [--bundle DIR] [--script ACTIONS] [--all] OUT.png | dialog --help"},
+    {"new-bundle", newBundleCommand, "new-bundle NAME [--plugin PLUGIN_NAME] DIR"},
+    {"driver", driverCommand, "driver add-plugin PLUGIN_NAME [--section FILE] [--rules FILE...] [--encrypt KEY]... [--root DIR]"},
+    {"ui-classes", uiClassesCommand, "ui-classes [--markdown | --check-guide FILE | --update-guide FILE]"},
     {"print", printCommand, "print [--root DIR] [--server HOST[:PORT]] [--queue NAME] [--bundle DIR] [--script ACTIONS] [--copies N] [--pages FIRST-LAST] FILE..."},
 };
 

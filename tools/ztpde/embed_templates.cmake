@@ -1,0 +1,15 @@
+# Writes OUT, a header with each template of DIR as a raw string: kTemplate_<name> for
+# <name>.in, dots turned into underscores. Run at build time (cmake -P) so edits are picked up.
+file(GLOB templates RELATIVE ${DIR} ${DIR}/*.in)
+list(SORT templates)
+set(text "// Generated from tools/ztpde/templates by embed_templates.cmake.\n#pragma once\n\nnamespace ztpde::templates {\n\n")
+foreach(t ${templates})
+  file(READ ${DIR}/${t} content)
+  string(REGEX REPLACE "\\.in$" "" name ${t})
+  string(REPLACE "." "_" name ${name})
+  string(APPEND text "inline constexpr const char* k_${name} = R\"ZTPDE_TEMPLATE(${content})ZTPDE_TEMPLATE\";\n\n")
+endforeach()
+string(APPEND text "}  // namespace ztpde::templates\n")
+file(WRITE ${OUT}.tmp "${text}")
+file(COPY_FILE ${OUT}.tmp ${OUT} ONLY_IF_DIFFERENT)
+file(REMOVE ${OUT}.tmp)
