@@ -1,8 +1,10 @@
 // The sample dialog-extension bundle for the Orbita printers: the principal class, the panel and
 // its main pane with the paper and finishing settings. Everything else comes from the framework.
 #include <cstdint>
+#include <iterator>
 #include <optional>
 
+#include "base/key_table.h"
 #include "cf/string.h"
 #include "controls/control_kind.h"
 #include "controls/control_table.h"
@@ -49,6 +51,14 @@ class OrbitaMainPane final : public zt::ZTPaneView {
   }
   std::optional<cf::Ref<cf::String>> CMPanelName_UnLocalizedKey() override {
     return cf::String::create("PanelName");
+  }
+  // The PPD options the pane shows: the PPD's constraints and the rule files reach them.
+  std::optional<KEYTABLE_UICST_PPD*> CMPPDKeyTable(int32_t* outCount) override {
+    static KEYTABLE_UICST_PPD keys[] = {{"ZTInputSlot", kPaperSource, nullptr}, {"MediaType", kMediaType, nullptr},
+                                        {"ZTDuplex", kDuplex, nullptr},         {"StapleSet", kStaple, nullptr},
+                                        {"OutputBin", kOutputBin, nullptr}};
+    if (outCount) *outCount = static_cast<int32_t>(std::size(keys));
+    return keys;
   }
 
   ui::PopUpButton* oPaperSource = nullptr;

@@ -4,12 +4,19 @@
 extern "C" {
 #include <icns.h>
 }
+#include <cairo-ft.h>
+#include <ft2build.h>
+#include FT_FREETYPE_H
+#include <png.h>
 #include <tiffio.h>
 
 #include <algorithm>
+#include <csetjmp>
 #include <cmath>
 #include <cstring>
 #include <mutex>
+
+#include <sys/stat.h>
 
 #include "sys/system.h"
 
@@ -102,6 +109,70 @@ int tiffMap(thandle_t, void**, toff_t*) { return 0; }
 void tiffUnmap(thandle_t, void*, toff_t) {}
 int tiffQuiet(TIFF*, void*, const char*, const char*, va_list) { return 1; }
 
+// The layout of every picture the driver ships (8-bit RGB or RGBA in strips, top row first),
+// read strip by strip into the image: libtiff's general RGBA reader takes several times as long
+// for the same pixels. Null when the file has another layout or a strip does not read whole; the
+// general reader then takes over.
+cf::Ref<Image> readRGBStrips(TIFF* tif, uint32_t w, uint32_t h) {
+  uint16_t bps = 0, spp = 0, photometric = 0, planar = 0, orientation = 0, format = 0,
+           compression = 0, extraCount = 0;
+  uint16_t* extra = nullptr;
+  uint32_t rowsPerStrip = 0;
+  if (TIFFIsTiled(tif) || !TIFFGetFieldDefaulted(tif, TIFFTAG_BITSPERSAMPLE, &bps) || bps != 8 ||
+      !TIFFGetFieldDefaulted(tif, TIFFTAG_SAMPLESPERPIXEL, &spp) ||
+      !TIFFGetField(tif, TIFFTAG_PHOTOMETRIC, &photometric) || photometric != PHOTOMETRIC_RGB ||
+      !TIFFGetFieldDefaulted(tif, TIFFTAG_PLANARCONFIG, &planar) || planar != PLANARCONFIG_CONTIG ||
+      !TIFFGetFieldDefaulted(tif, TIFFTAG_ORIENTATION, &orientation) ||
+      orientation != ORIENTATION_TOPLEFT ||
+      !TIFFGetFieldDefaulted(tif, TIFFTAG_SAMPLEFORMAT, &format) || format != SAMPLEFORMAT_UINT ||
+      !TIFFGetFieldDefaulted(tif, TIFFTAG_COMPRESSION, &compression) ||
+      compression == COMPRESSION_OJPEG ||
+      !TIFFGetFieldDefaulted(tif, TIFFTAG_EXTRASAMPLES, &extraCount, &extra) ||
+      !TIFFGetFieldDefaulted(tif, TIFFTAG_ROWSPERSTRIP, &rowsPerStrip) || rowsPerStrip == 0)
+    return nullptr;
+  const bool rgb = spp == 3 && extraCount == 0;
+  const bool associated = spp == 4 && extraCount == 1 && extra[0] == EXTRASAMPLE_ASSOCALPHA;
+  const bool unassociated = spp == 4 && extraCount == 1 && extra[0] == EXTRASAMPLE_UNASSALPHA;
+  if (!rgb && !associated && !unassociated) return nullptr;
+  rowsPerStrip = std::min(rowsPerStrip, h);
+  const size_t rowBytes = size_t(w) * spp;
+  std::vector<uint8_t> strip(rowBytes * rowsPerStrip);
+  cairo_surface_t* s = newSurface(int32_t(w), int32_t(h), CAIRO_FORMAT_ARGB32);
+  if (!s) return nullptr;
+  cairo_surface_flush(s);
+  uint8_t* base = cairo_image_surface_get_data(s);
+  const int stride = cairo_image_surface_get_stride(s);
+  for (uint32_t first = 0, index = 0; first < h; first += rowsPerStrip, ++index) {
+    const uint32_t rows = std::min(rowsPerStrip, h - first);
+    const tmsize_t want = tmsize_t(rowBytes * rows);
+    if (TIFFReadEncodedStrip(tif, index, strip.data(), want) != want) {
+      cairo_surface_destroy(s);
+      return nullptr;
+    }
+    for (uint32_t r = 0; r < rows; ++r) {
+      auto* row = reinterpret_cast<uint32_t*>(base + size_t(first + r) * stride);
+      const uint8_t* src = strip.data() + r * rowBytes;
+      if (rgb) {
+        for (uint32_t x = 0; x < w; ++x, src += 3)
+          row[x] = 0xFF000000u | (uint32_t(src[0]) << 16) | (uint32_t(src[1]) << 8) | src[2];
+      } else if (associated) {
+        for (uint32_t x = 0; x < w; ++x, src += 4)
+          row[x] = (uint32_t(src[3]) << 24) | (uint32_t(src[0]) << 16) | (uint32_t(src[1]) << 8) |
+                   src[2];
+      } else {
+        // Rounded as libtiff premultiplies, so both readers give the same pixels.
+        for (uint32_t x = 0; x < w; ++x, src += 4) {
+          const uint32_t a = src[3];
+          auto pm = [a](uint8_t c) { return (c * a + 127) / 255; };
+          row[x] = (a << 24) | (pm(src[0]) << 16) | (pm(src[1]) << 8) | pm(src[2]);
+        }
+      }
+    }
+  }
+  cairo_surface_mark_dirty(s);
+  return Image::adopt(s);
+}
+
 cf::Ref<Image> loadTIFF(std::span<const uint8_t> bytes) {
   TiffMemory mem{bytes};
   TIFFOpenOptions* opts = TIFFOpenOptionsAlloc();
@@ -117,7 +188,9 @@ cf::Ref<Image> loadTIFF(std::span<const uint8_t> bytes) {
   uint32_t w = 0, h = 0;
   char emsg[1024];
   if (TIFFGetField(tif, TIFFTAG_IMAGEWIDTH, &w) && TIFFGetField(tif, TIFFTAG_IMAGELENGTH, &h) &&
-      sizeOK(w, h) && TIFFRGBAImageOK(tif, emsg)) {
+      sizeOK(w, h))
+    image = readRGBStrips(tif, w, h);
+  if (!image && sizeOK(w, h) && TIFFRGBAImageOK(tif, emsg)) {
     std::vector<uint32_t> raster(size_t(w) * h);
     if (TIFFReadRGBAImageOriented(tif, w, h, raster.data(), ORIENTATION_TOPLEFT, 0)) {
       if (cairo_surface_t* s = newSurface(int32_t(w), int32_t(h), CAIRO_FORMAT_ARGB32)) {
@@ -239,20 +312,147 @@ cf::Ref<Image> loadICNS(std::span<const uint8_t> bytes) {
   return nullptr;
 }
 
-// --- PNG output ---
+// --- PNG output (libpng directly: cairo's writer leaves zlib at its default level and lets
+// libpng try every filter on every row, which made encoding most of a dialog's drawing time) ---
 
-cairo_status_t appendChunk(void* closure, const unsigned char* data, unsigned int length) {
-  auto* out = static_cast<std::vector<uint8_t>*>(closure);
-  out->insert(out->end(), data, data + length);
-  return CAIRO_STATUS_SUCCESS;
+void appendPNGBytes(png_structp png, png_bytep data, png_size_t length) {
+  auto* out = static_cast<std::vector<uint8_t>*>(png_get_io_ptr(png));
+  try {
+    out->insert(out->end(), data, data + length);
+  } catch (...) {
+    png_error(png, "out of memory");
+  }
+}
+void flushPNG(png_structp) {}
+void pngError(png_structp png, png_const_charp) { longjmp(png_jmpbuf(png), 1); }
+void pngWarning(png_structp, png_const_charp) {}
+
+bool allOpaque(const uint8_t* base, int stride, int32_t w, int32_t h) {
+  for (int32_t y = 0; y < h; ++y) {
+    const auto* row = reinterpret_cast<const uint32_t*>(base + size_t(y) * stride);
+    for (int32_t x = 0; x < w; ++x)
+      if ((row[x] >> 24) != 0xFF) return false;
+  }
+  return true;
 }
 
-// Sans-serif through fontconfig; DejaVu is a dependency of the project.
-void selectFont(cairo_t* cr, double size, bool bold) {
-  cairo_select_font_face(cr, "DejaVu Sans", CAIRO_FONT_SLANT_NORMAL,
-                         bold ? CAIRO_FONT_WEIGHT_BOLD : CAIRO_FONT_WEIGHT_NORMAL);
-  cairo_set_font_size(cr, size > 0 ? size : 12);
+// One row as PNG samples: RGB, or RGBA with the alpha taken out again (rounded as cairo does,
+// so a picture reads back the same whichever writer made it).
+void packRow(const uint32_t* src, int32_t w, bool alpha, uint8_t* dst) {
+  if (!alpha) {
+    for (int32_t x = 0; x < w; ++x, dst += 3) {
+      uint32_t p = src[x];
+      dst[0] = uint8_t(p >> 16), dst[1] = uint8_t(p >> 8), dst[2] = uint8_t(p);
+    }
+    return;
+  }
+  for (int32_t x = 0; x < w; ++x, dst += 4) {
+    uint32_t p = src[x], a = p >> 24;
+    if (a == 0) {
+      dst[0] = dst[1] = dst[2] = dst[3] = 0;
+    } else {
+      dst[0] = uint8_t((((p >> 16) & 0xFF) * 255 + a / 2) / a);
+      dst[1] = uint8_t((((p >> 8) & 0xFF) * 255 + a / 2) / a);
+      dst[2] = uint8_t(((p & 0xFF) * 255 + a / 2) / a);
+      dst[3] = uint8_t(a);
+    }
+  }
 }
+
+// Everything that must survive a longjmp out of libpng lives here, made before setjmp.
+struct PNGWriter {
+  png_structp png = nullptr;
+  png_infop info = nullptr;
+  ~PNGWriter() { png_destroy_write_struct(&png, &info); }
+};
+
+bool writePNGStream(const Image& image, std::vector<uint8_t>& out) {
+  const int32_t w = image.width(), h = image.height();
+  const uint8_t* base = image.bytes();
+  const int stride = image.stride();
+  const bool alpha = !image.isOpaque() && !allOpaque(base, stride, w, h);
+  std::vector<uint8_t> row(size_t(w) * (alpha ? 4 : 3));
+  PNGWriter wr;
+  wr.png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, pngError, pngWarning);
+  if (!wr.png) return false;
+  wr.info = png_create_info_struct(wr.png);
+  if (!wr.info) return false;
+  if (setjmp(png_jmpbuf(wr.png))) return false;
+  png_set_write_fn(wr.png, &out, appendPNGBytes, flushPNG);
+  png_set_IHDR(wr.png, wr.info, png_uint_32(w), png_uint_32(h), 8,
+               alpha ? PNG_COLOR_TYPE_RGB_ALPHA : PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE,
+               PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+  png_color_16 white{};
+  white.red = white.green = white.blue = white.gray = 0xFF;
+  png_set_bKGD(wr.png, wr.info, &white);
+  // The pictures are flat interface drawings: unfiltered rows at zlib's fastest level come out
+  // about a tenth larger than the smallest encoding, five times sooner.
+  png_set_filter(wr.png, PNG_FILTER_TYPE_BASE, PNG_FILTER_NONE);
+  png_set_compression_level(wr.png, 1);
+  png_write_info(wr.png, wr.info);
+  for (int32_t y = 0; y < h; ++y) {
+    packRow(reinterpret_cast<const uint32_t*>(base + size_t(y) * stride), w, alpha, row.data());
+    png_write_row(wr.png, row.data());
+  }
+  png_write_end(wr.png, wr.info);
+  return true;
+}
+
+// --- Fonts ---
+
+constexpr const char* kSansFiles[2] = {"/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf",
+                                       "/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf"};
+
+// Straight from the font file: looking the family up through fontconfig loads and parses the
+// whole font configuration first, which cost every process that draws text several
+// milliseconds. Null when FreeType cannot open the file.
+cairo_font_face_t* faceFromFile(const char* path) {
+  static FT_Library library = [] {
+    FT_Library l = nullptr;
+    return FT_Init_FreeType(&l) == 0 ? l : nullptr;
+  }();
+  FT_Face face = nullptr;
+  if (!library || FT_New_Face(library, path, 0, &face) != 0) return nullptr;
+  cairo_font_face_t* f = cairo_ft_font_face_create_for_ft_face(face, 0);
+  if (cairo_font_face_status(f) != CAIRO_STATUS_SUCCESS) {
+    cairo_font_face_destroy(f);
+    FT_Done_Face(face);
+    return nullptr;
+  }
+  return f;  // kept, with its FreeType face, for the process's life
+}
+
+}  // namespace
+
+cairo_font_face_t* sansFontFace(bool bold) {
+  static cairo_font_face_t* const faces[2] = {
+      [] {
+        cairo_font_face_t* f = faceFromFile(kSansFiles[0]);
+        return f ? f : cairo_toy_font_face_create("DejaVu Sans", CAIRO_FONT_SLANT_NORMAL, CAIRO_FONT_WEIGHT_NORMAL);
+      }(),
+      [] {
+        cairo_font_face_t* f = faceFromFile(kSansFiles[1]);
+        return f ? f : cairo_toy_font_face_create("DejaVu Sans", CAIRO_FONT_SLANT_NORMAL, CAIRO_FONT_WEIGHT_BOLD);
+      }()};
+  return faces[bold ? 1 : 0];
+}
+
+void selectSansFont(cairo_t* cr, double size, bool bold) {
+  // What the font configuration gives this face by default: slight hinting, grey antialiasing.
+  static cairo_font_options_t* const options = [] {
+    cairo_font_options_t* o = cairo_font_options_create();
+    cairo_font_options_set_hint_style(o, CAIRO_HINT_STYLE_SLIGHT);
+    cairo_font_options_set_antialias(o, CAIRO_ANTIALIAS_GRAY);
+    return o;
+  }();
+  cairo_set_font_face(cr, sansFontFace(bold));
+  cairo_set_font_options(cr, options);
+  cairo_set_font_size(cr, size);
+}
+
+namespace {
+
+void selectFont(cairo_t* cr, double size, bool bold) { selectSansFont(cr, size > 0 ? size : 12, bold); }
 
 }  // namespace
 
@@ -328,6 +528,59 @@ cf::Ref<Image> loadImage(const std::string& path) {
   return loadImage(std::span(reinterpret_cast<const uint8_t*>(data.data()), data.size()));
 }
 
+namespace {
+
+struct CachedImage {
+  std::string path;
+  dev_t device;
+  ino_t inode;
+  off_t size;
+  timespec modified;
+  cf::Ref<Image> image;
+  uint64_t lastUse;
+};
+
+// A preview uses ten layers and a row of eight icons; the device picture a few more.
+constexpr size_t kCachedImages = 64;
+constexpr size_t kCachedBytes = size_t(64) << 20;
+
+}  // namespace
+
+cf::Ref<Image> loadCachedImage(const std::string& path) {
+  struct stat st {};
+  if (::stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return loadImage(path);
+  static std::mutex mutex;
+  static std::vector<CachedImage> cache;
+  static uint64_t uses = 0;
+  auto same = [&](const CachedImage& c) {
+    return c.path == path && c.device == st.st_dev && c.inode == st.st_ino && c.size == st.st_size &&
+           c.modified.tv_sec == st.st_mtim.tv_sec && c.modified.tv_nsec == st.st_mtim.tv_nsec;
+  };
+  {
+    std::lock_guard<std::mutex> lock(mutex);
+    for (CachedImage& c : cache)
+      if (same(c)) {
+        c.lastUse = ++uses;
+        return c.image;
+      }
+  }
+  cf::Ref<Image> image = loadImage(path);
+  if (!image) return image;
+  std::lock_guard<std::mutex> lock(mutex);
+  std::erase_if(cache, [&](const CachedImage& c) { return c.path == path; });  // an older version
+  cache.push_back({path, st.st_dev, st.st_ino, st.st_size, st.st_mtim, image, ++uses});
+  auto bytes = [&] {
+    size_t n = 0;
+    for (const CachedImage& c : cache) n += size_t(c.image->stride()) * c.image->height();
+    return n;
+  };
+  while (cache.size() > 1 && (cache.size() > kCachedImages || bytes() > kCachedBytes))
+    cache.erase(std::min_element(cache.begin(), cache.end(), [](const CachedImage& a, const CachedImage& b) {
+      return a.lastUse < b.lastUse;
+    }));
+  return image;
+}
+
 std::vector<uint8_t> copySystemIconFamily(uint32_t creator, uint32_t type) {
   auto code = [](uint32_t c) {
     std::string s;
@@ -349,9 +602,7 @@ std::vector<uint8_t> copySystemIconFamily(uint32_t creator, uint32_t type) {
 
 bool encodePNG(const Image& image, std::vector<uint8_t>& out) {
   out.clear();
-  cairo_surface_flush(image.surface());
-  if (cairo_surface_write_to_png_stream(image.surface(), appendChunk, &out) !=
-      CAIRO_STATUS_SUCCESS) {
+  if (!writePNGStream(image, out)) {
     out.clear();
     return false;
   }

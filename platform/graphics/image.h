@@ -77,10 +77,21 @@ class Image final : public cf::Object {
 cf::Ref<Image> loadImage(const std::string& path);
 cf::Ref<Image> loadImage(std::span<const uint8_t> bytes);
 
+// loadImage of a file, decoded once per process: while the file keeps its modification time,
+// size and identity, later calls answer the same image. For pictures that are drawn again and
+// again (preview layers, icons); a bounded number of the most recently used is kept.
+cf::Ref<Image> loadCachedImage(const std::string& path);
+
 // The operating system's icons: icon-family files "<creator>/<type>.icns" (four-character codes)
 // in "/System/Library/Icons" under the file-system root. The whole file, empty when missing.
 inline constexpr uint32_t kSystemIconCreator = 0x6D616373;  // 'macs'
 std::vector<uint8_t> copySystemIconFamily(uint32_t creator, uint32_t type);
+
+// The sans-serif face every text is drawn with (DejaVu Sans, a dependency), regular or bold,
+// loaded once per process; borrowed, valid for the process's life. selectSansFont makes it the
+// context's font at the size, with the rendering options it is always drawn with.
+cairo_font_face_t* sansFontFace(bool bold);
+void selectSansFont(cairo_t* cr, double size, bool bold);
 
 // PNG output. The file is replaced atomically; false on any failure.
 bool writePNG(const Image& image, const std::string& path);

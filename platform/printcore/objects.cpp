@@ -1,4 +1,5 @@
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 
 #include "cf/copy.h"
@@ -147,6 +148,7 @@ cf::Ref<PrintSettings> PrintSettings::create() { return cf::make<PrintSettings>(
 cf::Ref<PrintSettings> PrintSettings::createWithDictionary(const cf::Dictionary& d) {
   auto s = create();
   for (const auto& [k, v] : d.entries()) s->values_.emplace(k, v);
+  s->stamp_ = nextStamp();
   return s;
 }
 
@@ -161,14 +163,29 @@ cf::Object* PrintSettings::value(std::string_view key) const noexcept {
   return it == values_.end() ? nullptr : it->second.get();
 }
 
+uint64_t PrintSettings::nextStamp() noexcept {
+  static std::atomic<uint64_t> last{0};
+  return ++last;
+}
+
 OSStatus PrintSettings::setValue(std::string_view key, cf::Ref<cf::Object> value, bool locked) {
   if (auto lk = locked_.find(key); lk != locked_.end()) locked_.erase(lk);
+  auto it = values_.find(key);
   if (!value) {
-    auto it = values_.find(key);
-    if (it != values_.end()) values_.erase(it);
+    if (it != values_.end()) {
+      values_.erase(it);
+      stamp_ = nextStamp();
+    }
     return kPMNoError;
   }
-  values_.insert_or_assign(std::string(key), std::move(value));
+  // The same text set again leaves the stamp: the dialog writes its ticket values often.
+  const auto* before = it != values_.end() ? cf::dyn<cf::String>(it->second.get()) : nullptr;
+  const auto* after = cf::dyn<cf::String>(value.get());
+  if (!before || !after || !before->equals(after->utf8())) stamp_ = nextStamp();
+  if (it != values_.end())
+    it->second = std::move(value);
+  else
+    values_.emplace(std::string(key), std::move(value));
   if (locked) locked_.emplace(key);
   return kPMNoError;
 }

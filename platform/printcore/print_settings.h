@@ -50,6 +50,9 @@ class PrintSettings : public cf::Object {
   OSStatus setValue(std::string_view key, cf::Ref<cf::Object> value, bool locked = false);
   bool isLocked(std::string_view key) const { return locked_.count(std::string(key)) != 0; }
   int64_t count() const noexcept { return static_cast<int64_t>(values_.size()); }
+  // Changes with every set, and differs between stores: a reader that saw the same stamp saw the
+  // same contents (values changed in place excepted).
+  uint64_t stamp() const noexcept { return stamp_; }
 
   // Keys in byte order.
   cf::Ref<cf::Array> copyKeys() const;
@@ -79,6 +82,9 @@ class PrintSettings : public cf::Object {
 
   std::map<std::string, cf::Ref<cf::Object>, std::less<>> values_;
   std::set<std::string, std::less<>> locked_;
+  uint64_t stamp_ = nextStamp();
+
+  static uint64_t nextStamp() noexcept;
 };
 
 }  // namespace pc

@@ -121,7 +121,11 @@ bool Button::allowsMixedState() const { return buttonCell()->allowsMixedState();
 void Button::setAllowsMixedState(bool a) { buttonCell()->setAllowsMixedState(a); }
 
 bool Button::performClick() {
-  if (!isEnabled() || isHiddenOrHasHiddenAncestor()) return false;
+  if (isHiddenOrHasHiddenAncestor()) return false;
+  if (!isEnabled()) {
+    postDisabledChoice();
+    return false;
+  }
   cell()->setState(buttonCell()->nextState());
   setNeedsDisplay();
   sendAction();

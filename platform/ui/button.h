@@ -100,8 +100,9 @@ class Button : public Control {
   bool allowsMixedState() const;
   void setAllowsMixedState(bool a);
 
-  // A click: nothing when disabled or hidden; otherwise the state moves on and the action is
-  // sent. Answers whether the click happened.
+  // A click: nothing when hidden; when disabled, nothing but the disabled-choice notification
+  // (control.h); otherwise the state moves on and the action is sent. Answers whether the click
+  // happened.
   virtual bool performClick();
   void mouseDown(const Event& e) override;
   // With the keyboard focus, Space clicks.

@@ -5,6 +5,7 @@
 #include "cf/number.h"
 #include "graphics/image.h"
 #include "ui/application.h"
+#include "ui/notification_center.h"
 #include "ui/render.h"
 
 namespace ui {
@@ -117,6 +118,10 @@ void Control::setCell(Cell* c) {
 
 bool Control::sendAction(std::string_view action, Responder* target) {
   return Application::shared().sendAction(action, target, this);
+}
+
+void Control::postDisabledChoice(cf::Dictionary* userInfo) {
+  NotificationCenter::defaultCenter().postNotificationName(kControlDisabledChoiceNotification, this, userInfo);
 }
 
 bool Control::isEnabled() const { return cell()->isEnabled(); }

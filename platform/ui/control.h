@@ -3,6 +3,7 @@
 // to its target when the user acts on it.
 #pragma once
 
+#include "cf/dictionary.h"
 #include "cf/string.h"
 #include "ui/view.h"
 
@@ -17,6 +18,15 @@ enum class ControlSize { Regular, Small, Mini };
 inline constexpr int64_t kOffState = 0;
 inline constexpr int64_t kOnState = 1;
 inline constexpr int64_t kMixedState = -1;
+
+// Posted (object: the control) when the user clicks or chooses a disabled control, or a disabled
+// item or cell of an enabled one. Nothing changes; the notification lets the control's owner say
+// why it cannot be chosen. userInfo: the index of the item chosen (pop-ups) or the row and column
+// of the cell clicked (matrices); none when no item or cell was named (a click on the control).
+inline constexpr const char* kControlDisabledChoiceNotification = "ControlDisabledChoiceNotification";
+inline constexpr const char* kDisabledChoiceIndexKey = "index";
+inline constexpr const char* kDisabledChoiceRowKey = "row";
+inline constexpr const char* kDisabledChoiceColumnKey = "column";
 
 class Control;
 
@@ -146,6 +156,8 @@ class Control : public View {
   void draw(Painter& p) const override;
 
  protected:
+  // Posts kControlDisabledChoiceNotification for this control with the given userInfo (or none).
+  void postDisabledChoice(cf::Dictionary* userInfo = nullptr);
   // The cell a control of this class starts with.
   virtual cf::Ref<Cell> makeCell() const;
   void ensureCell() const;

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 
+#include "cf/number.h"
 #include "ui/render.h"
 
 namespace ui {
@@ -118,9 +119,18 @@ void Matrix::sizeToCells() {
                 rows_ * cellSize_.height + std::max<int64_t>(rows_ - 1, 0) * spacing_.height});
 }
 
-bool Matrix::clickCellAtRowColumn(int64_t row, int64_t column) {
+bool Matrix::clickCellAtRowColumn(int64_t row, int64_t column, bool* refused) {
+  if (refused) *refused = false;
   Cell* cell = cellAtRowColumn(row, column);
-  if (!cell || !isEnabled() || !cell->isEnabled() || isHiddenOrHasHiddenAncestor()) return false;
+  if (!cell || isHiddenOrHasHiddenAncestor()) return false;
+  if (!isEnabled() || !cell->isEnabled()) {
+    if (refused) *refused = true;
+    auto info = cf::MutableDictionary::create();
+    info->set(kDisabledChoiceRowKey, cf::Number::create(row));
+    info->set(kDisabledChoiceColumnKey, cf::Number::create(column));
+    postDisabledChoice(info.get());
+    return false;
+  }
   auto keep = detail::hold(cell);
   if (mode_ == MatrixMode::Radio) {
     selectCellAtRowColumn(row, column);

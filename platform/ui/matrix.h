@@ -58,9 +58,10 @@ class Matrix : public Control {
   Rect cellFrameAtRowColumn(int64_t row, int64_t column) const;
   void sizeToCells();
 
-  // The user's click on a cell: refused for disabled cells or a disabled matrix; selects it and
-  // sends the cell's action, else the matrix's.
-  bool clickCellAtRowColumn(int64_t row, int64_t column);
+  // The user's click on a cell: selects it and sends the cell's action, else the matrix's. A
+  // disabled cell or matrix is refused with the disabled-choice notification (control.h), and
+  // *refused set.
+  bool clickCellAtRowColumn(int64_t row, int64_t column, bool* refused = nullptr);
   void mouseDown(const Event& e) override;
   // With the keyboard focus, the arrows click the next enabled cell their way, Space the
   // selected one.

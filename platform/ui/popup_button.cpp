@@ -3,6 +3,7 @@
 
 #include <algorithm>
 
+#include "cf/number.h"
 #include "ui/application.h"
 #include "ui/render.h"
 
@@ -192,11 +193,29 @@ std::string PopUpButton::titleOfSelectedItem() const {
 
 cf::Ref<cf::String> PopUpButton::stringValue() const { return cf::str(titleOfSelectedItem()); }
 
-bool PopUpButton::chooseItemAtIndex(int64_t index) {
-  if (!isEnabled() || isHiddenOrHasHiddenAncestor()) return false;
+bool PopUpButton::chooseItemAtIndex(int64_t index, bool* refused) {
+  if (refused) *refused = false;
+  if (isHiddenOrHasHiddenAncestor()) return false;
+  if (!isEnabled()) {
+    if (refused) *refused = true;
+    cf::Ref<cf::MutableDictionary> info;
+    if (MenuItem* m = itemAtIndex(index); m && !m->isSeparatorItem() && !m->isHidden()) {
+      info = cf::MutableDictionary::create();
+      info->set(kDisabledChoiceIndexKey, cf::Number::create(index));
+    }
+    postDisabledChoice(info.get());
+    return false;
+  }
   menu_->update(target());
   MenuItem* m = itemAtIndex(index);
-  if (!m || m->isSeparatorItem() || m->isHidden() || !m->isEnabled()) return false;
+  if (!m || m->isSeparatorItem() || m->isHidden()) return false;
+  if (!m->isEnabled()) {
+    if (refused) *refused = true;
+    auto info = cf::MutableDictionary::create();
+    info->set(kDisabledChoiceIndexKey, cf::Number::create(index));
+    postDisabledChoice(info.get());
+    return false;
+  }
   auto keep = detail::hold(m);
   selectItemAtIndex(index);
   auto& app = Application::shared();
@@ -208,7 +227,8 @@ bool PopUpButton::chooseItemAtIndex(int64_t index) {
 }
 
 void PopUpButton::mouseDown(const Event&) {
-  if (!isEnabled() || isHiddenOrHasHiddenAncestor()) return;
+  if (isHiddenOrHasHiddenAncestor()) return;
+  if (!isEnabled()) return postDisabledChoice();
   if (Backend* b = Application::shared().backend()) b->popUpMenu(this);
 }
 

@@ -150,10 +150,12 @@ class PopUpButton : public Button {
 
   // The user's choice of an item: the menu is updated first; a disabled, hidden or separator
   // item cannot be chosen. On success the item is selected, its own action (if any) is sent,
-  // then the pop-up's. Answers whether the choice happened.
-  bool chooseItemAtIndex(int64_t index);
+  // then the pop-up's. Answers whether the choice happened. A disabled pop-up or item is
+  // refused with the disabled-choice notification (control.h), and *refused set.
+  bool chooseItemAtIndex(int64_t index, bool* refused = nullptr);
   bool performClick() override { return false; }
-  // A click opens the menu where a windowing backend shows one (headless: nothing).
+  // A click opens the menu where a windowing backend shows one (headless: nothing); on a
+  // disabled pop-up it posts the disabled-choice notification.
   void mouseDown(const Event& e) override;
   // With the keyboard focus, Space opens the menu; the up and down arrows choose the nearest
   // choosable item that way.

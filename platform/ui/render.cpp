@@ -85,11 +85,9 @@ void Painter::line(Point a, Point b, Color c, double w) {
   cairo_stroke(cr_);
 }
 
+// Every family falls back to the bundled sans face, loaded once for the process.
 static void selectFont(cairo_t* cr, const Font& f) {
-  // Every family falls back to the bundled sans face; the toy API resolves it through fontconfig.
-  cairo_select_font_face(cr, "DejaVu Sans", CAIRO_FONT_SLANT_NORMAL,
-                         f.bold ? CAIRO_FONT_WEIGHT_BOLD : CAIRO_FONT_WEIGHT_NORMAL);
-  cairo_set_font_size(cr, f.size > 0 && f.size < 500 ? f.size : 13);
+  gfx::selectSansFont(cr, f.size > 0 && f.size < 500 ? f.size : 13, f.bold);
 }
 
 double Painter::textWidth(const std::string& s, const Font& f) const {

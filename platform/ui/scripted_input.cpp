@@ -373,11 +373,18 @@ bool ScriptedInput::perform(const InputAction& a, std::string* why) {
         return b->performClick();
       }
       Button* b = find<Button>(w, a.target, why);
-      if (!b || !usable(b, why)) return false;
+      if (!b) return false;
       if (a.kind == K::Toggle && b->buttonType() != ButtonType::Switch) {
         *why = "\"" + a.target + "\" is not a check box";
         return false;
       }
+      // Toggling a disabled check box is the user's click on it: refused, and said so.
+      if (a.kind == K::Toggle && !b->isHiddenOrHasHiddenAncestor() && !b->isEnabled()) {
+        auto keep = detail::hold(b);
+        b->performClick();
+        return true;
+      }
+      if (!usable(b, why)) return false;
       // A click takes the keyboard focus from a field, committing its edit first.
       if (!w->endEditing()) {
         *why = "the field being edited refused to end editing";
@@ -388,28 +395,44 @@ bool ScriptedInput::perform(const InputAction& a, std::string* why) {
     }
     case K::Choose: {
       auto* p = find<PopUpButton>(w, a.target, why);
-      if (!p || !usable(p, why)) return false;
+      if (!p) return false;
       int64_t i = a.title.empty() ? a.index : p->indexOfItemWithTitle(a.title);
+      auto keep = detail::hold(p);
+      bool refused = false;
+      // Choosing from a disabled pop-up reaches it as the user's click does, without ending an edit.
+      if (!p->isHiddenOrHasHiddenAncestor() && !p->isEnabled()) {
+        p->chooseItemAtIndex(i, &refused);
+        return true;
+      }
+      if (!usable(p, why)) return false;
       if (!w->endEditing()) {
         *why = "the field being edited refused to end editing";
         return false;
       }
-      auto keep = detail::hold(p);
-      if (!p->chooseItemAtIndex(i)) {
+      if (!p->chooseItemAtIndex(i, &refused) && !refused) {
         *why = "item " + (a.title.empty() ? std::to_string(a.index) : "\"" + a.title + "\"") + " of \"" + a.target +
-               "\" cannot be chosen (missing, separator, hidden or disabled)";
+               "\" cannot be chosen (missing, separator or hidden)";
         return false;
       }
       return true;
     }
     case K::Select: {
       auto* m = find<Matrix>(w, a.target, why);
-      if (!m || !usable(m, why)) return false;
-      if (!w->endEditing()) return false;
+      if (!m) return false;
       auto keep = detail::hold(m);
-      if (!m->clickCellAtRowColumn(a.row, a.column)) {
+      bool refused = false;
+      if (!m->isHiddenOrHasHiddenAncestor() && !m->isEnabled()) {
+        if (!m->clickCellAtRowColumn(a.row, a.column, &refused) && !refused) {
+          *why = "cell " + std::to_string(a.row) + "," + std::to_string(a.column) + " of \"" + a.target + "\" is missing";
+          return false;
+        }
+        return true;
+      }
+      if (!usable(m, why)) return false;
+      if (!w->endEditing()) return false;
+      if (!m->clickCellAtRowColumn(a.row, a.column, &refused) && !refused) {
         *why = "cell " + std::to_string(a.row) + "," + std::to_string(a.column) + " of \"" + a.target +
-               "\" is missing or disabled";
+               "\" is missing";
         return false;
       }
       return true;

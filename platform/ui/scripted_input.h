@@ -3,6 +3,9 @@
 // delegates, key equivalents). Actions find their control in the window that takes input now
 // (Application::inputWindow) by identifier, title or "#tag"; an action that cannot reach its
 // control (missing, disabled, hidden, under a modal run) is dropped and recorded as a failure.
+// Choosing, toggling or selecting a disabled item, cell or control is the user's attempt at it:
+// nothing changes, the control posts its disabled-choice notification (control.h) and the action
+// counts as delivered.
 //
 // Text form, actions separated by ";" or new lines; a name with spaces is written in double
 // quotes, a range as LOCATION LENGTH:

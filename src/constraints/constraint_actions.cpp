@@ -16,11 +16,7 @@ void vRappedEnableAllItems(PDEControlData* control) {
 }
 
 void vDisableBody(PDEControlData* control) {
-  int32_t items = PDEControlDataItemGetCount(control);
-  int32_t enabled = 0;
-  for (int32_t i = 1; i <= items && enabled < 2; ++i)
-    if (PDEControlDataItemIsEnabled(control, i)) ++enabled;
-  if (enabled == 1) PDEControlDataSetEnabled(control, false);
+  if (cst_detail::enabledItems(control, 2) == 1) PDEControlDataSetEnabled(control, false);
 }
 
 void UIConstraintsPPDDisableRelatedControl(CTbl* table, PDEControlData* control, const KEYTABLE_UICST_PPD* keyTable,
@@ -43,16 +39,21 @@ void UIConstraintsPPDEnableAllControlsArgument(CTbl* table, const KEYTABLE_UICST
       PDEControlDataSetEnabled(control, true);
       vRappedEnableAllItems(control);
     } else if (kind == kCtlKindPopupButton) {
-      if (PDEControlDataItemGetCount(control) == 1) {
+      auto* popup = dynamic_cast<ui::PopUpButton*>(PDEControlDataControl(control));
+      int64_t items = popup ? popup->numberOfItems() : -1;
+      if (items == 1) {
         PDEControlDataSetEnabled(control, false);
         UIConstraintsPPDDisableRelatedControl(table, control, keyTable, keyCount);
         singles.push_back(control);
       } else {
         PDEControlDataSetEnabled(control, true);
-        vRappedEnableAllItems(control);
       }
-      if (auto* popup = dynamic_cast<ui::PopUpButton*>(PDEControlDataControl(control)))
-        for (int64_t item = 0; item < popup->numberOfItems(); ++item) popup->itemAtIndex(item)->setImage(nullptr);
+      // Every item enabled again and its hint icon gone, in one walk of the menu.
+      for (int64_t item = 0; item < items; ++item) {
+        ui::MenuItem* mi = popup->itemAtIndex(item);
+        if (items != 1) mi->setEnabled(true);
+        mi->setImage(nullptr);
+      }
     } else {
       PDEControlDataSetEnabled(control, true);
     }

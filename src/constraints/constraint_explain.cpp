@@ -215,20 +215,36 @@ void noteAnnotated(const CTbl* table, const std::string& text) {
 void resetDisabled(const CTbl* table) {
   Record* rec = table ? find(table) : nullptr;
   if (!rec) return;
-  Record& old = *rec;
-  Record kept;
-  kept.records = old.records;
-  std::unordered_map<uint32_t, uint32_t> moved;  // old reason -> kept reason
-  for (Stored& s : old.entries) {
+  // In place, so every pass of an update reuses the room the first one made.
+  Record& r = *rec;
+  std::vector<uint32_t> moved(r.reasons.size(), UINT32_MAX);  // old reason -> kept reason
+  size_t entries = 0, reasons = 0;
+  r.positions.clear();
+  for (Stored& s : r.entries) {
     if (s.what != What::Changed) continue;
-    kept.positions.emplace(slot(s.what, s.controlID, s.item, s.key), kept.entries.size());
-    auto [at, added] = moved.try_emplace(s.reason, static_cast<uint32_t>(kept.reasons.size()));
-    if (added) kept.reasons.push_back(old.reasons[s.reason]);
-    s.reason = at->second;
-    kept.entries.push_back(std::move(s));
+    uint32_t& at = moved[s.reason];
+    if (at == UINT32_MAX) {
+      at = static_cast<uint32_t>(reasons);
+      if (reasons != s.reason) r.reasons[reasons] = std::move(r.reasons[s.reason]);
+      ++reasons;
+    }
+    s.reason = at;
+    r.positions.emplace(slot(s.what, s.controlID, s.item, s.key), entries);
+    if (&r.entries[entries] != &s) r.entries[entries] = std::move(s);
+    ++entries;
   }
-  kept.reasonVersion = 0;
-  old = std::move(kept);
+  r.entries.erase(r.entries.begin() + static_cast<std::ptrdiff_t>(entries), r.entries.end());
+  r.reasons.erase(r.reasons.begin() + static_cast<std::ptrdiff_t>(reasons), r.reasons.end());
+  r.reasonVersion = 0;
+}
+
+void restartExplanations(const CTbl* table) {
+  Record* rec = table ? find(table) : nullptr;
+  if (!rec) return;
+  rec->entries.clear();
+  rec->reasons.clear();
+  rec->positions.clear();
+  rec->reasonVersion = 0;
 }
 
 }  // namespace cst_detail

@@ -80,5 +80,8 @@ void noteTicketChanged(const CTbl* table, const std::string& key, const std::str
 void noteAnnotated(const CTbl* table, const std::string& text);
 // The reset: drops what was disabled or annotated, keeps changes.
 void resetDisabled(const CTbl* table);
+// Forgets everything recorded for the table but keeps the room, for an update that records again
+// at once.
+void restartExplanations(const CTbl* table);
 
 }  // namespace cst_detail

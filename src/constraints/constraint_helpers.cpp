@@ -6,6 +6,7 @@
 #include "controls/control_table.h"
 #include "controls/control_values.h"
 #include "store/ticket.h"
+#include "ui/popup_button.h"
 
 namespace cst_detail {
 
@@ -37,7 +38,18 @@ void disableItem(CTbl* table, PDEControlData* control, int32_t item, std::string
 }
 
 int32_t enabledItems(const PDEControlData* control, int32_t upTo) {
-  int32_t items = PDEControlDataItemGetCount(control), enabled = 0;
+  int32_t enabled = 0;
+  // A pop-up menu is walked directly: this runs after every item a pass disables.
+  if (PDEControlDataKind(control) == kCtlKindPopupButton) {
+    auto* popup = dynamic_cast<ui::PopUpButton*>(PDEControlDataControl(control));
+    int64_t items = popup ? popup->numberOfItems() : 0;
+    for (int64_t i = 0; i < items && enabled < upTo; ++i) {
+      const ui::MenuItem* mi = popup->itemAtIndex(i);
+      if (mi && !mi->isSeparatorItem() && mi->isEnabled()) ++enabled;
+    }
+    return enabled;
+  }
+  int32_t items = PDEControlDataItemGetCount(control);
   for (int32_t i = 1; i <= items && enabled < upTo; ++i)
     if (PDEControlDataItemIsEnabled(control, i)) ++enabled;
   return enabled;

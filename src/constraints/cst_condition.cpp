@@ -6,6 +6,7 @@
 #include <new>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "constraints/constraint_helpers.h"
 #include "base/key_table.h"
@@ -18,6 +19,7 @@
 #include "ppd/ppd_lookup.h"
 #include "ppd/ppd_option.h"
 #include "printcore/cups_ppd.h"
+#include "store/print_settings.h"
 #include "store/ticket.h"
 
 namespace {
@@ -25,6 +27,7 @@ namespace {
 constexpr int32_t kFlagCount = 100;
 constexpr int32_t kStepLimit = 200;
 constexpr int32_t kSaveStackMax = 100;
+constexpr size_t kNameMax = 255;
 // Above this the host names papers by text and knows fit-to-page.
 constexpr int32_t kSystemVersionFitToPage = 0x103F;
 
@@ -60,7 +63,78 @@ cf::Ref<cf::String> makeKey(std::string_view text) {
 
 bool isNeverCachedKey(const cf::String* key) { return key->equals("MediaType") || key->equals("ZTInputSlot"); }
 
-using cst_detail::readSetting;
+// What one pass has read, by setting name: the host's number, the page format's, and the string
+// value. Everything read is dropped when the print settings' stamp moves; the names and their
+// key strings stay.
+struct ReadMemo {
+  struct Entry {
+    std::string name;
+    cf::Ref<cf::String> key;  // null when the name makes no key
+    bool hostRead = false, pageRead = false, settingRead = false, paperRead = false;
+    int32_t hostStatus = 0, host = -1, pageStatus = 0, page = -1;
+    cf::Ref<cf::String> setting;
+  };
+  int32_t depth = 0;
+  ZTSession* session = nullptr;
+  uint64_t stamp = 0;
+  std::vector<Entry> entries;
+
+  void reset() {
+    for (Entry& e : entries) {
+      e.hostRead = e.pageRead = e.settingRead = e.paperRead = false;
+      e.setting.reset();
+    }
+  }
+
+  // The name's entry, current with the print settings; null outside a pass of this session.
+  Entry* entry(ZTSession* s, std::string_view name) {
+    if (depth == 0 || s != session || name.empty()) return nullptr;
+    pc::PMPrintSettings settings = nullptr;
+    uint64_t now = ZTGetPrintSettings(s, &settings) == 0 && settings ? settings->stamp() : 0;
+    if (now != stamp) {
+      reset();
+      stamp = now;
+    }
+    for (Entry& e : entries)
+      if (e.name == name) return &e;
+    Entry& e = entries.emplace_back();
+    e.name = name;
+    e.key = makeKey(name);
+    return &e;
+  }
+};
+
+ReadMemo gReads;
+
+cf::Ref<cf::String> readSetting(ZTSession* session, const cf::String* key, bool* paperRead, ReadMemo::Entry* memo) {
+  if (!memo) return cst_detail::readSetting(session, key, paperRead);
+  if (!memo->settingRead) {
+    memo->setting = cst_detail::readSetting(session, key, &memo->paperRead);
+    memo->settingRead = true;
+  }
+  if (paperRead) *paperRead = memo->paperRead;
+  return memo->setting;
+}
+
+int32_t hostNumber(ZTSession* session, const char* name, int32_t* number, ReadMemo::Entry* memo) {
+  if (!memo) return PDECustomGetJobTicketSInt32DictPMPrintSettingsRef(session, name, number);
+  if (!memo->hostRead) {
+    memo->hostStatus = PDECustomGetJobTicketSInt32DictPMPrintSettingsRef(session, name, &memo->host);
+    memo->hostRead = true;
+  }
+  *number = memo->host;
+  return memo->hostStatus;
+}
+
+int32_t pageNumber(ZTSession* session, const char* name, int32_t* number, ReadMemo::Entry* memo) {
+  if (!memo) return PDECustomGetJobTicketSInt32DictPMPageFormatRef(session, name, number);
+  if (!memo->pageRead) {
+    memo->pageStatus = PDECustomGetJobTicketSInt32DictPMPageFormatRef(session, name, &memo->page);
+    memo->pageRead = true;
+  }
+  *number = memo->page;
+  return memo->pageStatus;
+}
 
 struct Cache {
   _ticketCacheNode** head;
@@ -71,14 +145,21 @@ struct Cache {
 // absence. cache is null for rules without one; itemArray adds the PPD's model name.
 bool decideFromSettings(ZTSession* session, std::string_view name, int32_t op, int32_t operand,
                         std::string_view operandText, const Cache* cache, bool itemArray) {
-  std::string n(name);
+  // Names are at most 255 bytes (item arrays) or 63 (rule files): a NUL-terminated copy on the
+  // stack, not one allocation per condition.
+  char n[kNameMax + 1];
+  size_t length = name.size() < kNameMax ? name.size() : kNameMax;
+  std::memcpy(n, name.data(), length);
+  n[length] = '\0';
+  name = std::string_view(n, length);
+  ReadMemo::Entry* memo = gReads.entry(session, name);
   int32_t number = -1;
-  if (PDECustomGetJobTicketSInt32DictPMPrintSettingsRef(session, n.c_str(), &number) == 0) return numeric(op, operand, number);
+  if (hostNumber(session, n, &number, memo) == 0) return numeric(op, operand, number);
   number = -1;
-  if (PDECustomGetJobTicketSInt32DictPMPageFormatRef(session, n.c_str(), &number) == 0) return numeric(op, operand, number);
+  if (pageNumber(session, n, &number, memo) == 0) return numeric(op, operand, number);
 
   if (operand == -1) {
-    if (cf::Ref<cf::String> key = makeKey(name)) {
+    if (cf::Ref<cf::String> key = memo ? memo->key : makeKey(name)) {
       cf::Ref<cf::String> current;
       if (cache) {
         cf::String* cached = nullptr;
@@ -87,7 +168,7 @@ bool decideFromSettings(ZTSession* session, std::string_view name, int32_t op, i
       }
       bool paperRead = false;
       if (!current) {
-        current = readSetting(session, key.get(), &paperRead);
+        current = readSetting(session, key.get(), &paperRead, memo);
         if (!current && itemArray && name == "ModelName") {
           ppd_file_t* ppd = nullptr;
           if (GetPPDReference(session, &ppd) == 0 && ppd && ppd->modelname) current = makeKey(ppd->modelname);
@@ -103,7 +184,7 @@ bool decideFromSettings(ZTSession* session, std::string_view name, int32_t op, i
     }
   }
 
-  if (!n.empty() && bGetPMTicketDefault(n.c_str(), &number)) return numeric(op, operand, number);
+  if (length > 0 && bGetPMTicketDefault(n, &number)) return numeric(op, operand, number);
   return op == IDENT_EMPTY;
 }
 
@@ -339,7 +420,10 @@ int32_t vAddTicketCache(_ticketCacheNode** cacheHead, int32_t* cacheCount, const
   _ticketCacheNode* existing = *cacheHead;
   for (int32_t i = 0; existing && i < *cacheCount; ++i, existing = existing->next) {
     if (!existing->key || !existing->key->equals(key->utf8())) continue;
-    existing->value = value ? cf::str(value->utf8()) : nullptr;
+    if (!value)
+      existing->value.reset();
+    else if (!existing->value || !existing->value->equals(value->utf8()))
+      existing->value = cf::str(value->utf8());
     return 0;
   }
   auto* node = new (std::nothrow) _ticketCacheNode{};
@@ -358,9 +442,12 @@ int32_t UpdateUIConstraintsReloadTicketCache(_ticketCacheNode** cacheHead, int32
   _ticketCacheNode* node = *cacheHead;
   for (int32_t i = 0; node && i < *cacheCount; ++i, node = node->next) {
     if (!node->key) continue;
-    node->value.reset();
-    cf::Ref<cf::String> fresh = readSetting(session, node->key.get(), nullptr);
-    if (fresh) node->value = cf::str(fresh->utf8());
+    cf::Ref<cf::String> fresh = readSetting(session, node->key.get(), nullptr, gReads.entry(session, node->key->utf8()));
+    // An unchanged value keeps its copy.
+    if (!fresh)
+      node->value.reset();
+    else if (!node->value || !node->value->equals(fresh->utf8()))
+      node->value = cf::str(fresh->utf8());
   }
   return 0;
 }
@@ -376,6 +463,29 @@ int32_t UpdateUIConstraintsFreeTicketCache(_ticketCacheNode** cacheHead, int32_t
   *cacheHead = nullptr;
   *cacheCount = 0;
   return 0;
+}
+
+// ---- reads of one update pass
+
+CstReadScope::CstReadScope(ZTSession* session) : previous_(gReads.session) {
+  if (gReads.depth++ == 0 || session != gReads.session) {
+    gReads.session = session;
+    gReads.reset();
+    gReads.stamp = 0;
+  }
+}
+
+CstReadScope::~CstReadScope() {
+  if (--gReads.depth == 0) {
+    gReads.reset();
+    gReads.session = nullptr;
+    return;
+  }
+  if (previous_ != gReads.session) {
+    gReads.session = previous_;
+    gReads.reset();
+    gReads.stamp = 0;
+  }
 }
 
 // ---- fall-back values

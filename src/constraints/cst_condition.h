@@ -83,6 +83,21 @@ int32_t UpdateUIConstraintsReloadTicketCache(_ticketCacheNode** cacheHead, int32
 // Frees the nodes; head none, count 0. 0, or -50 without head or count.
 int32_t UpdateUIConstraintsFreeTicketCache(_ticketCacheNode** cacheHead, int32_t* cacheCount);
 
+// ---- reads of one update pass
+
+// While one is open, a setting the pass's conditions and cache reloads read is looked up once
+// and read again only after the print settings change. Nests; main thread only.
+class CstReadScope {
+ public:
+  explicit CstReadScope(ZTSession* session);
+  ~CstReadScope();
+  CstReadScope(const CstReadScope&) = delete;
+  CstReadScope& operator=(const CstReadScope&) = delete;
+
+ private:
+  ZTSession* previous_;
+};
+
 // ---- values the conditions fall back on
 
 // The paper keyword for "PageSize" when the ticket has none; null when none results. *owned

@@ -60,6 +60,13 @@ class PPDConstraintIndex {
   // "None", "Off" and "False" in any case: the choices an empty choice does not cover.
   static bool isNeutralChoice(std::string_view choice);
 
+  // What a pass learnt about the pane these constraints were handed out for (which control shows
+  // which option, the items of each choice), kept by the pass for the next one.
+  struct PassMemory {
+    virtual ~PassMemory() = default;
+  };
+  std::unique_ptr<PassMemory>& passMemory() const { return passMemory_; }
+
  private:
   struct Option {
     std::string keyword;
@@ -75,4 +82,5 @@ class PPDConstraintIndex {
   Map<int32_t> optionIds_;
   std::vector<Constraint> constraints_;
   std::unique_ptr<PPDCstRow[]> rows_;
+  mutable std::unique_ptr<PassMemory> passMemory_;
 };

@@ -13,14 +13,17 @@
 #include "constraints/cst_condition.h"
 #include "constraints/ppd_constraint_index.h"
 #include "constraints/ppd_constraints.h"
+#include "controls/control_enable.h"
 #include "controls/control_table.h"
 #include "controls/control_values.h"
+#include "core/core_context.h"
 #include "ppd/ppd_option.h"
 #include "ppd/ppd_writers.h"
 #include "printcore/cups_ppd.h"
 #include "printcore/print_settings.h"
 #include "store/print_settings.h"
 #include "store/ticket.h"
+#include "ui/control.h"
 
 using cst_detail::convertedKeyword;
 using Side = PPDConstraintIndex::Side;
@@ -31,24 +34,85 @@ bool isChoiceControl(uint32_t kind) {
   return kind == kCtlKindPopupButton || kind == kCtlKindRadioGroup || kind == kCtlKindDataBrowser;
 }
 
+struct Items {
+  bool built = false;
+  bool converted = false;
+  const cf::String* key = nullptr;             // the control's key they were built for
+  std::vector<std::string> keywords;           // item i + 1
+  std::vector<std::vector<int32_t>> byChoice;  // interned choice -> items (zero-based)
+  std::vector<int32_t> nonNeutral;
+};
+
+// What does not change from one pass over a pane to the next: which control shows each option,
+// its key-table row, its class, its items by choice, whether the option's values are converted.
+// Valid for the same control table, key table, PPD and convert dictionary.
+struct PaneShape : PPDConstraintIndex::PassMemory {
+  const CTbl* table = nullptr;
+  const PDEControlData* records = nullptr;
+  int16_t count = 0;
+  const KEYTABLE_UICST_PPD* keyTable = nullptr;
+  int32_t keyCount = 0;
+  const ppd_file_t* ppd = nullptr;
+  const void* convert = nullptr;
+  std::vector<PDEControlData*> controls;
+  std::vector<Items> items;
+  std::vector<int8_t> converted;  // -1 not asked yet
+  std::vector<std::pair<bool, const KEYTABLE_UICST_PPD*>> keyRows;
+  std::vector<std::pair<const ui::View*, const ui::Control*>> views;  // (the view, as a control)
+
+  std::vector<const void*> recordKeys;  // each record's key and kind when mapped
+  std::vector<uint32_t> recordKinds;
+
+  bool fits(const CTbl* t, const KEYTABLE_UICST_PPD* k, int32_t kc, const ppd_file_t* p, const void* c) const {
+    if (!t || table != t || records != t->records.get() || count != t->count || keyTable != k || keyCount != kc ||
+        ppd != p || convert != c || recordKeys.size() != static_cast<size_t>(t->count))
+      return false;
+    // A table built again in the same place has other key strings.
+    for (int16_t i = 0; i < t->count; ++i) {
+      const PDEControlData* r = PDEControlDataGetByIndex(t, i);
+      if (recordKeys[static_cast<size_t>(i)] != PDEControlDataKey(r) ||
+          recordKinds[static_cast<size_t>(i)] != PDEControlDataKind(r))
+        return false;
+    }
+    return true;
+  }
+};
+
+const void* convertDictionary(ZTSession* session) {
+  (void)CreateJobTicketConvertDictionary(session);
+  return session && session->Context ? session->Context->mConvertDictionary.get() : nullptr;
+}
+
 // One PPD pass: current values are read once (at first need) and the choices of each control
-// once, so a row costs two look-ups unless it acts.
+// once, so a row costs two look-ups unless it acts. Over a pane's own index, what the last pass
+// learnt about the pane is used again.
 class PPDPass {
  public:
   PPDPass(const PPDConstraintIndex& index, ppd_file_t* ppd, ZTSession* session, CTbl* table,
           const KEYTABLE_UICST_PPD* keyTable, int32_t keyCount, _ticketCacheNode** cacheHead, int32_t* cacheCount,
-          bool* changed)
+          bool* changed, bool keep = false)
       : ix_(index), ppd_(ppd), session_(session), table_(table), keyTable_(keyTable), keyCount_(keyCount),
-        cacheHead_(cacheHead), cacheCount_(cacheCount), changed_(changed) {
+        cacheHead_(cacheHead), cacheCount_(cacheCount), changed_(changed), shape_(takeShape(keep)),
+        controls_(shape_->controls), items_(shape_->items), converted_(shape_->converted),
+        keyRows_(shape_->keyRows), views_(shape_->views) {
     size_t n = static_cast<size_t>(ix_.optionCount());
     values_.resize(n);
-    controls_.assign(n, nullptr);
-    items_.resize(n);
     live_.resize(n);
-    converted_.assign(n, -1);
-    mapControls();
+    if (controls_.size() != n) {
+      controls_.assign(n, nullptr);
+      items_.assign(n, Items{});
+      converted_.assign(n, -1);
+      keyRows_.assign(n, {false, nullptr});
+      views_.assign(n, {nullptr, nullptr});
+      mapControls();
+    }
     reason_.source = ConstraintReason::Source::PPDConstraint;
   }
+  ~PPDPass() {
+    if (keep_) ix_.passMemory() = std::move(shape_);
+  }
+  PPDPass(const PPDPass&) = delete;
+  PPDPass& operator=(const PPDPass&) = delete;
 
   // The second half of the only row, on the given control, its first half taken to hold.
   void constrainOne(PDEControlData* control) {
@@ -77,19 +141,39 @@ class PPDPass {
     bool nonNeutral = false;
     int32_t choice = -1;
   };
-  struct Items {
-    bool built = false;
-    bool converted = false;
-    std::vector<std::string> keywords;           // item i + 1
-    std::vector<std::vector<int32_t>> byChoice;  // interned choice -> items (zero-based)
-    std::vector<int32_t> nonNeutral;
-  };
+
+  // The last pass's shape when it fits this pane, else a new one.
+  std::unique_ptr<PaneShape> takeShape(bool keep) {
+    keep_ = keep && table_;
+    const void* convert = convertDictionary(session_);
+    if (keep_) {
+      std::unique_ptr<PPDConstraintIndex::PassMemory>& kept = ix_.passMemory();
+      if (auto* shape = dynamic_cast<PaneShape*>(kept.get());
+          shape && shape->fits(table_, keyTable_, keyCount_, ppd_, convert)) {
+        kept.release();
+        return std::unique_ptr<PaneShape>(shape);
+      }
+    }
+    auto shape = std::make_unique<PaneShape>();
+    shape->table = table_;
+    shape->records = table_ ? table_->records.get() : nullptr;
+    shape->count = table_ ? table_->count : 0;
+    shape->keyTable = keyTable_;
+    shape->keyCount = keyCount_;
+    shape->ppd = ppd_;
+    shape->convert = convert;
+    return shape;
+  }
 
   void mapControls() {
     int16_t count = PDEControlDataTblGetCount(table_);
+    shape_->recordKeys.clear();
+    shape_->recordKinds.clear();
     for (int16_t i = 0; i < count; ++i) {
       PDEControlData* r = PDEControlDataGetByIndex(table_, i);
       cf::String* k = PDEControlDataKey(r);
+      shape_->recordKeys.push_back(k);
+      shape_->recordKinds.push_back(PDEControlDataKind(r));
       if (!k || PDEControlDataKind(r) == kCtlKindStaticText) continue;
       int32_t option = ix_.findOption(k->utf8());
       if (option >= 0 && !controls_[static_cast<size_t>(option)]) controls_[static_cast<size_t>(option)] = r;
@@ -196,10 +280,12 @@ class PPDPass {
 
   Items& items(int32_t option, PDEControlData* control) {
     Items& it = items_[static_cast<size_t>(option)];
-    if (it.built) return it;
-    it.built = true;
-    it.byChoice.resize(ix_.choices(option).size());
     cf::String* key = PDEControlDataKey(control);
+    if (it.built && it.key == key) return it;
+    it = Items{};
+    it.built = true;
+    it.key = key;
+    it.byChoice.resize(ix_.choices(option).size());
     ppd_option_t* o = key ? ppdFindOption(ppd_, key->utf8().substr(0, 40).c_str()) : nullptr;
     if (!o) return it;
     it.converted = MyTicketIsConvertedKey(session_, key);
@@ -216,6 +302,27 @@ class PPDPass {
     return it;
   }
 
+  // PDEControlDataIsEnabled, with the control's class looked up once per pass.
+  bool isEnabled(int32_t option, const PDEControlData* control) {
+    auto& [raw, view] = views_[static_cast<size_t>(option)];
+    const ui::View* now = PDEControlDataControl(control);
+    if (!raw || raw != now) {
+      raw = now;
+      view = dynamic_cast<const ui::Control*>(now);
+    }
+    return PDEControlDataKind(control) != kCtlKindSeparator && view && view->isEnabled();
+  }
+
+  // The key-table row of the control showing the option, looked up once per pass.
+  const KEYTABLE_UICST_PPD* keyRow(int32_t option, const PDEControlData* control) {
+    auto& [looked, row] = keyRows_[static_cast<size_t>(option)];
+    if (!looked) {
+      row = cst_detail::keyRowOfControl(keyTable_, keyCount_, PDEControlDataID(control));
+      looked = true;
+    }
+    return row;
+  }
+
   void setReason(int32_t constraint) {
     const PPDCstRow& row = ix_.row(constraint);
     for (int i = 0; i < 4; ++i) reason_.pair[i] = row[i];
@@ -228,7 +335,7 @@ class PPDPass {
     cst_detail::ReasonScope scope(&reason_, table_);
     if (PDEControlData* control = controls_[static_cast<size_t>(to.option)]) {
       constrain(control, to, from);
-      UIConstraintsPPDDisableRelatedControl(table_, control, keyTable_, keyCount_);
+      if (table_ && !isEnabled(to.option, control)) cst_detail::disableRelated(table_, keyRow(to.option, control));
       // A control that could not leave the conflict: the other side gives way when the pane does
       // not show it, so no disabled control is left holding a conflicting pair.
       if (!controls_[static_cast<size_t>(from.option)] && liveHolds(to) && liveHolds(from)) moveTicket(from);
@@ -303,12 +410,16 @@ class PPDPass {
   _ticketCacheNode** cacheHead_;
   int32_t* cacheCount_;
   bool* changed_;
+  bool keep_ = false;
+  std::unique_ptr<PaneShape> shape_;
+  std::vector<PDEControlData*>& controls_;
+  std::vector<Items>& items_;
+  std::vector<int8_t>& converted_;
+  std::vector<std::pair<bool, const KEYTABLE_UICST_PPD*>>& keyRows_;
+  std::vector<std::pair<const ui::View*, const ui::Control*>>& views_;
   std::vector<Value> values_;
-  std::vector<PDEControlData*> controls_;
-  std::vector<Items> items_;
   std::vector<std::pair<uint64_t, Value>> live_;  // (epoch + 1, value)
   uint64_t epoch_ = 0;                            // writes so far
-  std::vector<int8_t> converted_;                 // -1 not asked yet
   ConstraintReason reason_;
   bool assumeHolds_ = false;
 };
@@ -344,7 +455,7 @@ int32_t UpdateUIConstraintsPPDImplementArgument(const PPDCstRow* rows, int32_t c
       own = PPDConstraintIndex::build(rows, count);
       index = own.get();
     }
-    PPDPass(*index, ppd, session, table, keyTable, keyCount, cacheHead, cacheCount, changed).run();
+    PPDPass(*index, ppd, session, table, keyTable, keyCount, cacheHead, cacheCount, changed, !own).run();
   } catch (const std::bad_alloc&) {
   }
   return 0;

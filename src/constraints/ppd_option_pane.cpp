@@ -33,7 +33,8 @@ int32_t CstRunFullUpdate(const ConstraintPaneRefs& pane, ZTSession* session, boo
   int32_t result = 0;
   _ticketCacheNode* cache = nullptr;
   int32_t cacheCount = 0;
-  CstExplanationsClear(pane.table);
+  CstReadScope reads(session);
+  cst_detail::restartExplanations(pane.table);
   for (int32_t repeat = 0;; ++repeat) {
     UIConstraintsPPDEnableAllControlsArgument(pane.table, pane.keyTable, pane.keyCount, session, pane.resetHint,
                                               pane.help);

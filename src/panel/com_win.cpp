@@ -30,6 +30,8 @@
 #include "store/preferences.h"
 #include "store/ticket.h"
 #include "text/text_field.h"
+#include "ui/matrix.h"
+#include "ui/notification_center.h"
 #include "ui/popup_button.h"
 #include "ui/text_field.h"
 
@@ -82,6 +84,7 @@ void forEachRecord(CTbl* table, F f) {
 }  // namespace
 
 ZTComWin::~ZTComWin() {
+  observeDisabledChoices(false);
   // An owner that never called terminate still must not leak the table.
   CstExplanationsClear(mCTLtableRef);
   CTblRelease(&mCTLtableRef);
@@ -127,6 +130,49 @@ void ZTComWin::initialize(PluginData* data, void* userData, bool isPane) {
   } else {
     mObject->CMSetHintInfo(&mHintInfo.helpStatic, &mHintInfo.helpIcon);
   }
+  observeDisabledChoices(true);
+}
+
+void ZTComWin::observeDisabledChoices(bool on) {
+  auto& center = ui::NotificationCenter::defaultCenter();
+  if (mDisabledChoiceObserver) center.removeObserver(mDisabledChoiceObserver);
+  mDisabledChoiceObserver = 0;
+  if (!on) return;
+  mDisabledChoiceObserver =
+      center.addObserver(ui::kControlDisabledChoiceNotification, nullptr, [this](ui::Notification* n) {
+        auto* control = ui::as<ui::View>(n->object());
+        PDEControlData* r = control && mCTLtableRef ? PDEControlDataGetByID(mCTLtableRef, CTblGetID(mCTLtableRef, control))
+                                                    : nullptr;
+        if (!r) return;
+        auto number = [n](const char* key) -> int64_t {
+          auto* v = n->userInfo() ? cf::dyn<cf::Number>(n->userInfo()->get(key)) : nullptr;
+          return v ? v->int64Value() : -1;
+        };
+        int64_t item = -1;
+        if (r->kind == kCtlKindPopupButton) {
+          item = number(ui::kDisabledChoiceIndexKey);
+        } else if (auto* m = ui::as<ui::Matrix>(control); m && r->kind == kCtlKindRadioGroup) {
+          // Radio items run down a column or along a row.
+          item = m->numberOfColumns() == 1 ? number(ui::kDisabledChoiceRowKey)
+                 : m->numberOfRows() == 1  ? number(ui::kDisabledChoiceColumnKey)
+                                           : -1;
+        }
+        DisabledChoiceAttempt(PDEControlDataID(r), item >= 0 && item < INT32_MAX ? static_cast<int32_t>(item + 1) : 0);
+      });
+}
+
+void ZTComWin::DisabledChoiceAttempt(int32_t id, int32_t item) {
+  if (!mCTLtableRef) return;
+  cf::Ref<cf::String> why = CopyConstraintExplanationString(mCTLtableRef, id, item);
+  if (!why) {
+    // A menu greyed out as a whole because its last choices were: the reason of one of them.
+    for (const ConstraintExplanation& e : CstExplanationsCopy(mCTLtableRef))
+      if (e.controlID == id && e.what == ConstraintExplanation::What::Disabled && e.item > 0) {
+        why = cf::str(e.reason.text());
+        break;
+      }
+  }
+  if (why) PDECoreCSTHelpDisplayArgument(why.get(), mZTSession, &mHintInfo);
 }
 
 CTbl* ZTComWin::InitControls(const CTLDefinition* definitions, const KEYTABLE_UICST_PPD* keyTable) {
@@ -159,6 +205,7 @@ CTbl* ZTComWin::InitControls(const CTLDefinition* definitions, const KEYTABLE_UI
 
 void ZTComWin::terminate() {
   if (!mPluginDataSetFlag) return;
+  observeDisabledChoices(false);
   mHintInfo.helpIcon = nullptr;
   mHintInfo.helpStatic = nullptr;
   mMyDialogDict = nullptr;

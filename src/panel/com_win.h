@@ -138,6 +138,11 @@ class ZTComWin : public cf::Object {
   // ---- events and updates
   void actEvent(ui::View* sender, bool* outDoUpdate);
   int32_t UIUpdate(bool clearHint, bool cst);
+  // The user chose a disabled item of one of the table's controls, or clicked a disabled control
+  // (item 0; items count from 1): the hint area shows why the last update disabled it. Nothing
+  // when the update left no reason. The engine observes the toolkit's disabled-choice
+  // notification from initialize to terminate and calls this for its own controls.
+  void DisabledChoiceAttempt(int32_t id, int32_t item);
   void PPDOptionKeyValueDidChange(const cf::String* keyword, const cf::String* choice, bool isPane);
   void mUpdateUIConstraintsPPDOptionValueChange(const cf::String* keyword, const cf::String* choice);
 
@@ -189,6 +194,9 @@ class ZTComWin : public cf::Object {
 
  private:
   void saveRecord(PDEControlData* record, pc::PrintSettings* store, int32_t type);
+  void observeDisabledChoices(bool on);
+
+  uint64_t mDisabledChoiceObserver = 0;
 };
 
 namespace frame {

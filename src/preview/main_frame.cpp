@@ -349,7 +349,8 @@ cf::Ref<gfx::Image> GetIconRefArgument(const cf::String* name, const cf::String*
     if (name) path += name->utf8();
     path += ".icns";
   }
-  return gfx::loadImage(path);
+  // The icon row asks for its icons at every update; each file is decoded once while unchanged.
+  return gfx::loadCachedImage(path);
 }
 
 cf::Ref<gfx::Image> GetSystemIconRefArgument(uint32_t iconType) {

@@ -180,7 +180,8 @@ bool DrawLayerStaple(PaperViewInfoBlock* b, cf::MutableString* path) {
 
 cf::Ref<gfx::Image> MyCreateImageFromURL(const cf::URL* url) {
   if (!url || !url->isFileURL()) return nullptr;
-  return gfx::loadImage(url->path());
+  // Every update names its layers again; a layer file is decoded once while it is unchanged.
+  return gfx::loadCachedImage(url->path());
 }
 
 int32_t PaperViewInitializeArgument(PaperViewInfoBlock* b, ZTSession* session) {

@@ -147,16 +147,19 @@ int32_t PDECustomGetJobTicketSInt32DictPMPrintSettingsRef(ZTSession* session, co
   int32_t status = ZTGetPrintSettings(session, &settings);
   if (status != kZTStatusOK || !settings) return status;
   if (!key || !cf::isValidUTF8(key)) return -10;
-  cf::Ref<cf::String> k = cf::String::create(key);
-  int32_t number = 0;
-  if (ZTPrintSettingsGetSInt32(settings, k.get(), &number) == kZTStatusOK) {
-    if (out) *out = number;
+  // Rule conditions ask this for every host key they name: one look-up, no key object.
+  cf::Object* v = settings->value(key);
+  if (!v) {
+    if (out) *out = -1;
+    return pc::kPMKeyNotFound;
+  }
+  if (auto* n = cf::dyn<cf::Number>(v)) {
+    if (out) *out = n->int32Value();
     return kZTStatusOK;
   }
-  bool flag = false;
-  status = ZTPrintSettingsGetBoolean(settings, k.get(), &flag);
-  if (out) *out = status == kZTStatusOK ? (flag ? 1 : 0) : -1;
-  return status;
+  auto* b = cf::dyn<cf::Boolean>(v);
+  if (out) *out = b ? (b->value() ? 1 : 0) : -1;
+  return b ? kZTStatusOK : kZTStatusMissingOrWrongType;
 }
 
 int32_t PDECustomGetJobTicketSInt32DictPMPageFormatRef(ZTSession* session, const char* key, int32_t* out) {
@@ -164,6 +167,11 @@ int32_t PDECustomGetJobTicketSInt32DictPMPageFormatRef(ZTSession* session, const
   int32_t status = ZTGetPageFormat(session, &format);
   if (status != kZTStatusOK || !format) return status;
   if (!key || !cf::isValidUTF8(key)) return kZTStatusOK;
+  // The page format knows only the orientation.
+  if (std::string_view(key) != kZTOrientationKey) {
+    if (out) *out = -1;
+    return kZTStatusMissingOrWrongType;
+  }
   int32_t value = -1;
   status = ZTPageFormatGetSInt32(format, cf::String::create(key).get(), &value);
   if (out) *out = status == kZTStatusOK ? value : -1;

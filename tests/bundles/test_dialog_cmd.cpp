@@ -37,6 +37,52 @@ TEST(DialogCommand, AppliesTheScriptSavesAndListsTheTicketKeys) {
   ::unsetenv("ZT_USER_PREFERENCES_DIR");
 }
 
+TEST(DialogCommand, AGreyedOutChoiceTriedShowsWhyInTheHintArea) {
+  zttest::DriverRoot root;
+  std::filesystem::create_directories(root.path() + "/prefs");
+  ::setenv("ZT_USER_PREFERENCES_DIR", (root.path() + "/prefs").c_str(), 1);
+  auto run = [&](const std::string& script, const std::string& png) {
+    return zttest::runTool("dialog --root '" + root.path() + "' --queue Orbita_71K_3 --bundle '" ZT_ORBITA_BUNDLE
+                           "' --script '" + script + "' '" + png + "'");
+  };
+  // The queue has no large-capacity tray and no finisher.
+  struct Case {
+    const char* script;
+    const char* hint;  // "" for none
+    const char* unchanged;
+  } cases[] = {
+      {"choose PaperSource 5", "hint: PPD constraint *LCTUnit None *ZTInputSlot LCT\n", "  Paper Source: \"Auto Select\"\n"},
+      {"toggle Staple", "hint: rule 2 of /Library/Printers/ORBITA/71K-3/Plist/PDECustomize.CST.plist\n",
+       "  Staple: \"Off\"\n"},
+      {"choose Duplex 1", "", "  Paper Source: \"Auto Select\"\n"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.script);
+    zttest::ToolResult r = run(c.script, root.path() + "/hint.png");
+    EXPECT_EQ(r.status, 0) << r.out;
+    if (*c.hint)
+      EXPECT_NE(r.out.find(c.hint), std::string::npos) << r.out;
+    else
+      EXPECT_EQ(r.out.find("hint:"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find(c.unchanged), std::string::npos) << r.out;
+  }
+  // The picture differs from the untouched dialog's only in the hint area along the bottom.
+  ASSERT_EQ(run("advance 0.1", root.path() + "/plain.png").status, 0);
+  ASSERT_EQ(run("toggle Staple", root.path() + "/hint.png").status, 0);
+  auto plain = gfx::loadImage(root.path() + "/plain.png");
+  auto hint = gfx::loadImage(root.path() + "/hint.png");
+  ASSERT_TRUE(plain && hint);
+  ASSERT_EQ(plain->width(), hint->width());
+  ASSERT_EQ(plain->height(), hint->height());
+  int changed = 0, elsewhere = 0;
+  for (int32_t y = 0; y < plain->height(); ++y)
+    for (int32_t x = 0; x < plain->width(); ++x)
+      if (plain->pixel(x, y) != hint->pixel(x, y)) ++(y >= plain->height() - 40 ? changed : elsewhere);
+  EXPECT_GT(changed, 100);
+  EXPECT_EQ(elsewhere, 0);
+  ::unsetenv("ZT_USER_PREFERENCES_DIR");
+}
+
 TEST(DialogCommand, HelpListsTheScriptActions) {
   zttest::ToolResult r = zttest::runTool("dialog --help");
   EXPECT_EQ(r.status, 0) << r.out;

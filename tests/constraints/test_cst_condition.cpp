@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -150,7 +152,55 @@ TEST_F(CstCondition, WhereTheCurrentValueComesFrom) {
       {"PPD's current choice without a ticket value", cond("StapleSet", "False", -1, IDENT_EQU), true},
       {"numeric condition on a string key is absent", cond("ZTDuplex", "", 2, IDENT_EQU), false},
   };
-  for (const Case& c : cases) EXPECT_EQ(holds(c.c), c.holds) << c.what;
+  // The same answers inside an update pass, which reads each setting once.
+  for (bool inPass : {false, true}) {
+    std::optional<CstReadScope> reads;
+    if (inPass) reads.emplace(session());
+    for (const Case& c : cases) EXPECT_EQ(holds(c.c), c.holds) << c.what << (inPass ? " (in a pass)" : "");
+  }
+}
+
+TEST_F(CstCondition, APassReadsASettingAgainAfterItChanges) {
+  CstReadScope reads(session());
+  setSetting("ZTNumber", cf::Number::create(int64_t{3}));
+  setTicket("ZTDuplex", "Double");
+  EXPECT_TRUE(holds(cond("ZTNumber", "", 3, IDENT_EQU)));
+  EXPECT_TRUE(holds(cond("ZTDuplex", "Double", -1, IDENT_EQU)));
+  EXPECT_TRUE(holds(cond("StapleSet", "False", -1, IDENT_EQU)));
+
+  setSetting("ZTNumber", cf::Number::create(int64_t{4}));
+  setTicket("ZTDuplex", "Single");
+  setTicket("StapleSet", "True");
+  EXPECT_FALSE(holds(cond("ZTNumber", "", 3, IDENT_EQU)));
+  EXPECT_FALSE(holds(cond("ZTDuplex", "Double", -1, IDENT_EQU)));
+  EXPECT_FALSE(holds(cond("StapleSet", "False", -1, IDENT_EQU)));
+
+  setSetting("ZTNumber", nullptr);
+  EXPECT_TRUE(holds(cond("ZTNumber", "", -1, IDENT_EMPTY)));
+  {
+    // A pass of another session reads that session's settings, and the outer pass goes on with
+    // its own when it ends.
+    std::string error;
+    std::unique_ptr<host::Dialog> dialog = host::Dialog::open("Orbita_71K_3", error);
+    ASSERT_TRUE(dialog) << error;
+    auto other = std::make_unique<PluginContext>();
+    other->ZTSession.object = dialog->callback();
+    other->ZTSession.Context = &other->coreContext;
+    PDECoreInitializeContext(&other->coreContext, cf::str("OrbitaPDE").get());
+    (void)PDECustomSetJobTicketPPDDict(&other->ZTSession, cf::str("ZTDuplex").get(), cf::str("Double").get());
+    CstReadScope inner(&other->ZTSession);
+    int32_t steps[] = {0, IDENT_NONE};
+    _cstCondition c = cond("ZTDuplex", "Double", -1, IDENT_EQU);
+    _cstRecord r{};
+    r.NumCondition = 1;
+    r.conditions = &c;
+    r.lpCondition2nd = steps;
+    EXPECT_TRUE(bMatchConditionArgument(nullptr, &r, nullptr, 0, &other->ZTSession));
+    EXPECT_FALSE(holds(c));
+  }
+  EXPECT_FALSE(holds(cond("ZTDuplex", "Double", -1, IDENT_EQU)));
+  setTicket("ZTDuplex", "Double");
+  EXPECT_TRUE(holds(cond("ZTDuplex", "Double", -1, IDENT_EQU)));
 }
 
 TEST_F(CstCondition, CompiledInRuleOnAKeyFoundNowhere) {
@@ -235,6 +285,11 @@ TEST_F(CstCondition, FileRulesReadTheTicketOncePerPass) {
         <key>lpCondition</key><integer>2</integer><key>lpCondition2nd</key><integer>0</integer>
         <key>NumCondition</key><integer>-3</integer><key>NumOpt</key><integer>0</integer></dict>
     </array></dict>)");
+  // Outside and inside an update pass: the pass's own reads never hide a change.
+  for (bool inPass : {false, true}) {
+  SCOPED_TRACE(inPass ? "in a pass" : "outside a pass");
+  std::optional<CstReadScope> reads;
+  if (inPass) reads.emplace(session());
   setTicket("ZTDuplex", "Double");
   setTicket("MediaType", "Labels");
   EXPECT_TRUE(fileRule(0));
@@ -263,6 +318,7 @@ TEST_F(CstCondition, FileRulesReadTheTicketOncePerPass) {
   EXPECT_EQ(count_, 0);
   EXPECT_EQ(UpdateUIConstraintsFreeTicketCache(nullptr, &count_), -50);
   EXPECT_EQ(UpdateUIConstraintsReloadTicketCache(&head_, nullptr, session()), -50);
+  }
 }
 
 TEST_F(CstCondition, ItemArrays) {

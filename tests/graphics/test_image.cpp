@@ -1,9 +1,12 @@
 #include "graphics/image.h"
 
 #include <gtest/gtest.h>
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <tiffio.h>
 
 #include <cstdlib>
+#include <ctime>
 #include <filesystem>
 #include <fstream>
 
@@ -222,6 +225,239 @@ TEST(ImageIO, BadFilesGiveNull) {
                {"icns without icons", noIcons}};
   for (const auto& c : cases) EXPECT_FALSE(gfx::loadImage(asBytes(c.bytes))) << c.what;
   EXPECT_FALSE(gfx::loadImage(std::string("/nonexistent/file.tif")));
+}
+
+// --- Pixels stay what the libraries' own readers and writers give ---
+
+// A pseudo-random picture: opaque, or with every kind of alpha (0, 255 and in between).
+cf::Ref<gfx::Image> noise(int w, int h, bool opaque, uint32_t seed) {
+  auto img = gfx::Image::create(w, h, opaque);
+  cairo_surface_t* s = img->surface();
+  cairo_surface_flush(s);
+  uint8_t* base = cairo_image_surface_get_data(s);
+  for (int y = 0; y < h; ++y)
+    for (int x = 0; x < w; ++x) {
+      seed = seed * 1103515245u + 12345u;
+      uint32_t a = opaque ? 255 : (x % 5 == 0 ? 0 : x % 5 == 1 ? 255 : (seed >> 24));
+      auto c = [&](int shift) { return ((seed >> shift) & 0xFF) * a / 255; };
+      reinterpret_cast<uint32_t*>(base + size_t(y) * cairo_image_surface_get_stride(s))[x] =
+          (a << 24) | (c(16) << 16) | (c(8) << 8) | c(0);
+    }
+  cairo_surface_mark_dirty(s);
+  return img;
+}
+
+cairo_status_t appendTo(void* closure, const unsigned char* data, unsigned int length) {
+  auto* out = static_cast<std::vector<uint8_t>*>(closure);
+  out->insert(out->end(), data, data + length);
+  return CAIRO_STATUS_SUCCESS;
+}
+
+void expectSamePixels(const gfx::Image& a, const gfx::Image& b, const std::string& what) {
+  ASSERT_EQ(a.width(), b.width()) << what;
+  ASSERT_EQ(a.height(), b.height()) << what;
+  int differing = 0;
+  for (int y = 0; y < a.height(); ++y)
+    for (int x = 0; x < a.width(); ++x)
+      if (a.pixel(x, y) != b.pixel(x, y) && differing++ < 3)
+        ADD_FAILURE() << what << " at " << x << "," << y << ": " << std::hex << a.pixel(x, y) << " vs "
+                      << b.pixel(x, y);
+  EXPECT_EQ(differing, 0) << what;
+}
+
+TEST(BitmapContext, TextAsTheFontConfigurationDrawsTheFamily) {
+  // The face loaded from its file must draw what looking "DejaVu Sans" up through fontconfig
+  // draws: same glyphs, hinting, antialiasing and advances.
+  const std::string text = "Paper Preview: A4 \u2192 x 2 \u2026 W\u00e4g 0123";
+  for (double size : {11.0, 12.5, 13.0})
+    for (bool bold : {false, true}) {
+      auto ours = gfx::BitmapContext::create(300, 24, gfx::BitmapContext::Format::RGB);
+      auto toy = gfx::BitmapContext::create(300, 24, gfx::BitmapContext::Format::RGB);
+      ours->clear(gfx::Color::white());
+      toy->clear(gfx::Color::white());
+      ours->drawText(text, {2.5, 17}, size, gfx::Color::black(), bold);
+      cairo_t* cr = toy->cairo();
+      cairo_select_font_face(cr, "DejaVu Sans", CAIRO_FONT_SLANT_NORMAL, bold ? CAIRO_FONT_WEIGHT_BOLD : CAIRO_FONT_WEIGHT_NORMAL);
+      cairo_set_font_size(cr, size);
+      cairo_set_source_rgb(cr, 0, 0, 0);
+      cairo_move_to(cr, 2.5, 17);
+      cairo_show_text(cr, text.c_str());
+      cairo_text_extents_t e;
+      cairo_text_extents(cr, text.c_str(), &e);
+      std::string what = "size " + std::to_string(size) + (bold ? " bold" : "");
+      EXPECT_EQ(ours->textWidth(text, size, bold), e.x_advance) << what;
+      expectSamePixels(*ours->makeImage(), *toy->makeImage(), what);
+    }
+}
+
+TEST(ImageIO, PngReadsBackAsCairosOwnWriterWould) {
+  auto opaqueARGB = gfx::Image::create(9, 4);  // transparent-capable, yet every pixel opaque
+  {
+    auto ctx = gfx::BitmapContext::create(9, 4);
+    ctx->clear({0.2, 0.4, 0.6, 1});
+    opaqueARGB = ctx->makeImage();
+  }
+  struct Case {
+    const char* what;
+    cf::Ref<gfx::Image> image;
+  } cases[] = {{"RGB", noise(37, 11, true, 1)},
+               {"RGBA with every alpha", noise(37, 11, false, 2)},
+               {"RGBA all opaque", opaqueARGB},
+               {"one pixel", noise(1, 1, false, 3)}};
+  for (const auto& c : cases) {
+    std::vector<uint8_t> ours, cairos;
+    ASSERT_TRUE(gfx::encodePNG(*c.image, ours)) << c.what;
+    cairo_surface_flush(c.image->surface());
+    ASSERT_EQ(cairo_surface_write_to_png_stream(c.image->surface(), appendTo, &cairos), CAIRO_STATUS_SUCCESS);
+    auto a = gfx::loadImage(asBytes(ours)), b = gfx::loadImage(asBytes(cairos));
+    ASSERT_TRUE(a && b) << c.what;
+    EXPECT_EQ(a->isOpaque(), b->isOpaque()) << c.what;
+    expectSamePixels(*a, *b, c.what);
+  }
+}
+
+// The pixels libtiff's general RGBA reader gives for the file, as premultiplied ARGB; null when
+// it gives none.
+cf::Ref<gfx::Image> libtiffReference(const std::string& path) {
+  TIFF* t = TIFFOpen(path.c_str(), "r");
+  if (!t) return nullptr;
+  uint32_t w = 0, h = 0;
+  char emsg[1024];
+  cf::Ref<gfx::Image> img;
+  if (TIFFGetField(t, TIFFTAG_IMAGEWIDTH, &w) && TIFFGetField(t, TIFFTAG_IMAGELENGTH, &h) &&
+      TIFFRGBAImageOK(t, emsg)) {
+    std::vector<uint32_t> raster(size_t(w) * h);
+    if (TIFFReadRGBAImageOriented(t, w, h, raster.data(), ORIENTATION_TOPLEFT, 0)) {
+      img = gfx::Image::create(int32_t(w), int32_t(h));
+      cairo_surface_t* s = img->surface();
+      cairo_surface_flush(s);
+      for (uint32_t y = 0; y < h; ++y)
+        for (uint32_t x = 0; x < w; ++x) {
+          uint32_t p = raster[size_t(y) * w + x];
+          reinterpret_cast<uint32_t*>(cairo_image_surface_get_data(s) +
+                                      size_t(y) * cairo_image_surface_get_stride(s))[x] =
+              (TIFFGetA(p) << 24) | (TIFFGetR(p) << 16) | (TIFFGetG(p) << 8) | TIFFGetB(p);
+        }
+      cairo_surface_mark_dirty(s);
+    }
+  }
+  TIFFClose(t);
+  return img;
+}
+
+struct TiffLayout {
+  const char* what;
+  uint16_t samples;
+  uint16_t extra;  // EXTRASAMPLE_..., or 0xFFFF for none
+  uint16_t compression;
+  uint32_t rowsPerStrip;
+  uint16_t orientation;
+};
+
+std::string writeTiffLayout(const TiffLayout& l, uint32_t w, uint32_t h) {
+  std::string path = tempPath((std::string(l.what) + ".tif").c_str());
+  for (char& c : path)
+    if (c == ' ') c = '_';
+  TIFF* t = TIFFOpen(path.c_str(), "w");
+  TIFFSetField(t, TIFFTAG_IMAGEWIDTH, w);
+  TIFFSetField(t, TIFFTAG_IMAGELENGTH, h);
+  TIFFSetField(t, TIFFTAG_SAMPLESPERPIXEL, l.samples);
+  TIFFSetField(t, TIFFTAG_BITSPERSAMPLE, 8);
+  TIFFSetField(t, TIFFTAG_PHOTOMETRIC, PHOTOMETRIC_RGB);
+  TIFFSetField(t, TIFFTAG_PLANARCONFIG, PLANARCONFIG_CONTIG);
+  TIFFSetField(t, TIFFTAG_ORIENTATION, l.orientation);
+  TIFFSetField(t, TIFFTAG_COMPRESSION, l.compression);
+  if (l.compression != COMPRESSION_NONE) TIFFSetField(t, TIFFTAG_PREDICTOR, PREDICTOR_HORIZONTAL);
+  TIFFSetField(t, TIFFTAG_ROWSPERSTRIP, l.rowsPerStrip);
+  if (l.extra != 0xFFFF) {
+    uint16_t extra[] = {l.extra};
+    TIFFSetField(t, TIFFTAG_EXTRASAMPLES, 1, extra);
+  }
+  uint32_t seed = 7;
+  std::vector<uint8_t> row(size_t(w) * l.samples);
+  for (uint32_t y = 0; y < h; ++y) {
+    for (uint32_t x = 0; x < w; ++x) {
+      seed = seed * 1103515245u + 12345u;
+      uint8_t a = x % 4 == 0 ? 0 : x % 4 == 1 ? 255 : uint8_t(seed >> 24);
+      for (int c = 0; c < 3; ++c) {
+        uint8_t v = uint8_t(seed >> (8 * c));
+        // Associated alpha: colour never above alpha.
+        row[x * l.samples + c] = l.samples == 4 && l.extra == EXTRASAMPLE_ASSOCALPHA ? uint8_t(v * a / 255) : v;
+      }
+      if (l.samples == 4) row[x * l.samples + 3] = a;
+    }
+    TIFFWriteScanline(t, row.data(), y, 0);
+  }
+  TIFFClose(t);
+  return path;
+}
+
+TEST(ImageIO, TiffPixelsAsLibtiffsGeneralReaderGivesThem) {
+  const TiffLayout layouts[] = {
+      {"rgba associated deflate", 4, EXTRASAMPLE_ASSOCALPHA, COMPRESSION_ADOBE_DEFLATE, 1000, ORIENTATION_TOPLEFT},
+      {"rgba unassociated strips", 4, EXTRASAMPLE_UNASSALPHA, COMPRESSION_NONE, 3, ORIENTATION_TOPLEFT},
+      {"rgb lzw strips", 3, 0xFFFF, COMPRESSION_LZW, 4, ORIENTATION_TOPLEFT},
+      {"rgba unspecified extra", 4, EXTRASAMPLE_UNSPECIFIED, COMPRESSION_NONE, 2, ORIENTATION_TOPLEFT},
+      {"rgba bottom up", 4, EXTRASAMPLE_ASSOCALPHA, COMPRESSION_NONE, 5, ORIENTATION_BOTLEFT},
+  };
+  for (const auto& l : layouts) {
+    std::string path = writeTiffLayout(l, 13, 10);
+    auto ours = gfx::loadImage(path), theirs = libtiffReference(path);
+    ASSERT_TRUE(ours && theirs) << l.what;
+    expectSamePixels(*ours, *theirs, l.what);
+
+    // Cut short in its pixel data: whatever libtiff's reader makes of it, so do we.
+    std::ifstream in(path, std::ios::binary);
+    std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), {});
+    in.close();
+    std::vector<uint8_t> cut(bytes.begin(), bytes.begin() + long(bytes.size() * 2 / 3));
+    std::string cutPath = path + ".cut.tif";
+    std::ofstream(cutPath, std::ios::binary).write(reinterpret_cast<const char*>(cut.data()), long(cut.size()));
+    auto cutOurs = gfx::loadImage(cutPath), cutTheirs = libtiffReference(cutPath);
+    EXPECT_EQ(bool(cutOurs), bool(cutTheirs)) << l.what << " cut short";
+    if (cutOurs && cutTheirs) expectSamePixels(*cutOurs, *cutTheirs, std::string(l.what) + " cut short");
+  }
+
+  // Every preview layer the sample driver ships.
+  int files = 0;
+  for (const auto& e : std::filesystem::recursive_directory_iterator(
+           std::string(ZT_SOURCE_DIR) + "/driver/Library/Printers/ORBITA/71K-3/Pict/pv_tif")) {
+    if (e.path().extension() != ".tif") continue;
+    ++files;
+    auto ours = gfx::loadImage(e.path().string()), theirs = libtiffReference(e.path().string());
+    ASSERT_TRUE(ours && theirs) << e.path();
+    expectSamePixels(*ours, *theirs, e.path().string());
+  }
+  EXPECT_GT(files, 100);
+}
+
+TEST(ImageIO, CachedImageDecodedOnceWhileTheFileIsUnchanged) {
+  std::string path = tempPath("cached.png");
+  auto write = [&](gfx::Color c, int w) {
+    std::vector<uint8_t> png = pngOf(w, 2, c);
+    std::ofstream(path, std::ios::binary | std::ios::trunc).write(reinterpret_cast<const char*>(png.data()), long(png.size()));
+  };
+  write({1, 0, 0, 1}, 3);
+  auto first = gfx::loadCachedImage(path);
+  ASSERT_TRUE(first);
+  EXPECT_EQ(gfx::loadCachedImage(path).get(), first.get());  // the same decoded picture
+
+  // Rewritten (another size, then the same size with a later time): the new contents.
+  write({0, 0, 1, 1}, 4);
+  auto second = gfx::loadCachedImage(path);
+  ASSERT_TRUE(second);
+  EXPECT_EQ(second->width(), 4);
+  write({0, 1, 0, 1}, 4);
+  timespec later[2] = {{0, UTIME_OMIT}, {std::time(nullptr) + 10, 0}};
+  ASSERT_EQ(utimensat(AT_FDCWD, path.c_str(), later, 0), 0);
+  auto third = gfx::loadCachedImage(path);
+  ASSERT_TRUE(third);
+  EXPECT_EQ(third->pixel(0, 0), 0xFF00FF00u);
+  EXPECT_EQ(first->pixel(0, 0), 0xFFFF0000u);  // a picture handed out earlier stays as it was
+
+  std::filesystem::remove(path);
+  EXPECT_FALSE(gfx::loadCachedImage(path));
+  EXPECT_FALSE(gfx::loadCachedImage(std::filesystem::path(path).parent_path().string()));  // a folder
 }
 
 TEST(Image, SharedAsPlatformObject) {

@@ -16,6 +16,7 @@
 #include "base/key_table.h"
 #include "cf/array.h"
 #include "cf/number.h"
+#include "constraints/cst_table.h"
 #include "constraints/ppd_constraints.h"
 #include "controls/control_helpers.h"
 #include "controls/control_table.h"
@@ -31,6 +32,7 @@
 #include "text/text_field.h"
 #include "text/text_info.h"
 #include "ui/button.h"
+#include "ui/image_view.h"
 #include "ui/popup_button.h"
 #include "ui/text_field.h"
 #include "ui/window.h"
@@ -167,7 +169,8 @@ class ComWin : public zttest::FrameTest {
     rows_.assign(cst.size(), {});
     for (size_t i = 0; i < cst.size(); ++i)
       for (int f = 0; f < 4; ++f) std::strncpy(rows_[i].f[f], cst[i][f], 40);
-    data_ = PluginData{ppd_, session(), bundle_.get(), nullptr, 0,
+    data_ = PluginData{ppd_, session(), bundle_.get(), keys_.empty() ? nullptr : keys_.data(),
+                       static_cast<int32_t>(keys_.size()),
                        rows_.empty() ? nullptr : reinterpret_cast<char (*)[4][41]>(rows_.data()),
                        static_cast<int32_t>(rows_.size()), nullptr};
     engine_ = zt::ZTComWin::create();
@@ -215,6 +218,7 @@ class ComWin : public zttest::FrameTest {
   ui::Button *staple_ = nullptr, *save_ = nullptr, *off_ = nullptr;
   ui::TextField *boxName_ = nullptr, *password_ = nullptr, *label_ = nullptr;
   std::vector<Row> rows_;
+  std::vector<KEYTABLE_UICST_PPD> keys_;
   PluginData data_{};
   cf::Ref<cf::String> group_;
   TestOwner owner_;
@@ -547,6 +551,67 @@ TEST_F(ComWin, ReloadReadsBothStoresWithoutWritingThePreferenceFile) {
   auto file = CreateUserPlistZTDictionaryArgument(session());
   EXPECT_EQ(valueOf(file.get(), "ZTDuplex"), "Booklet");
   EXPECT_EQ(valueOf(file.get(), "StapleSet"), "<none>");
+}
+
+TEST_F(ComWin, ChoosingAGreyedOutItemOrControlShowsWhyInTheHintArea) {
+  enum : int16_t { kHintIcon = 20, kHintText = 21 };
+  auto* icon = add(cf::make<ui::ImageView>(ui::Rect{10, 200, 16, 16}));
+  auto* text = add(ZTCreateStaticText({30, 200, 300, 20}));
+  owner_.defs.insert(owner_.defs.end() - 1, {{kHintIcon, icon, kCtlKindIcon, nullptr}, {kHintText, text, kCtlKindStaticText, nullptr}});
+  // The sample driver's rule file greys out stapling without a finisher; the PPD row greys out
+  // two-sided printing on envelopes.
+  keys_ = {{"StapleSet", kStaple, nullptr}, {"ZTDuplex", kDuplex, nullptr}};
+  ZTDictionarySetValue(ticketStore(), "PageSize", cf::str("Env10").get());
+  ASSERT_EQ(PDECoreCreateCSTHelpTableArgument(session(), false), 0);
+  ASSERT_NO_FATAL_FAILURE(start({{"PageSize", "Env10", "ZTDuplex", "Double"}}));
+  engine_->mHintInfo.helpIcon = record(kHintIcon);
+  engine_->mHintInfo.helpStatic = record(kHintText);
+  engine_->UIUpdate(true, true);
+  ASSERT_FALSE(staple_->isEnabled());
+  ASSERT_FALSE(duplex_->itemAtIndex(1)->isEnabled());
+  ASSERT_TRUE(text->isHidden());
+
+  std::string error;
+  auto window = cf::make<ui::Window>(ui::Rect{0, 0, 500, 400}, ui::kTitledWindowMask);
+  window->setContentView(pane_.get());
+  window->makeKeyAndOrderFront();
+  struct Case {
+    const char* name;
+    const char* action;
+    std::string hint;
+  } cases[] = {
+      {"an enabled item is chosen: no hint", "choose Duplex 2", ""},
+      {"a disabled menu item", "choose Duplex 1", "PPD constraint *PageSize Env10 *ZTDuplex Double"},
+      {"a disabled check box", "toggle Staple", "rule 2 of /Library/Printers/ORBITA/71K-3/Plist/PDECustomize.CST.plist"},
+  };
+  duplex_->setIdentifier("Duplex");
+  staple_->setIdentifier("Staple");
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    engine_->UIUpdate(true, true);  // hides the hint again
+    int64_t selected = duplex_->indexOfSelectedItem();
+    int64_t staple = staple_->state();
+    ASSERT_TRUE(script().enqueue(c.action, &error)) << error;
+    EXPECT_TRUE(ui::Application::shared().runScript());
+    EXPECT_TRUE(ui::Application::shared().failures().empty());
+    if (c.hint.empty()) {
+      EXPECT_TRUE(text->isHidden());
+      continue;
+    }
+    EXPECT_FALSE(text->isHidden());
+    EXPECT_FALSE(icon->isHidden());
+    EXPECT_EQ(text->stringValue()->utf8().rfind(c.hint, 0), 0u) << text->stringValue()->utf8();
+    EXPECT_EQ(duplex_->indexOfSelectedItem(), selected);  // nothing changed
+    EXPECT_EQ(staple_->state(), staple);
+  }
+  // A disabled control of no engine's table is left alone.
+  auto stray = cf::make<ui::Button>(ui::Rect{0, 0, 10, 10});
+  stray->setEnabled(false);
+  engine_->UIUpdate(true, true);
+  stray->performClick();
+  EXPECT_TRUE(text->isHidden());
+  window->close();
+  PDECoreDeleteCSTHelpTableArgument(session());
 }
 
 }  // namespace

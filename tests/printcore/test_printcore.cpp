@@ -29,6 +29,35 @@ TEST(PrintSettings, NullRemovesAndDictionariesStayShared) {
   EXPECT_EQ(s->count(), 0);
 }
 
+TEST(PrintSettings, StampMovesWhenTheContentsChange) {
+  auto s = PrintSettings::create(), other = PrintSettings::create();
+  EXPECT_NE(s->stamp(), other->stamp());
+  uint64_t last = s->stamp();
+  auto moved = [&] {
+    bool m = s->stamp() != last;
+    last = s->stamp();
+    return m;
+  };
+  s->setValue("ZTDuplex", cf::str("Double"));
+  EXPECT_TRUE(moved());
+  s->setValue("ZTDuplex", cf::str("Double"));  // the same text again
+  EXPECT_FALSE(moved());
+  s->setValue("ZTDuplex", cf::str("Double"), true);  // only the lock differs
+  EXPECT_FALSE(moved());
+  s->setValue("ZTDuplex", cf::str("Single"));
+  EXPECT_TRUE(moved());
+  s->setValue("ZTDuplex", cf::Number::create(int64_t{1}));
+  EXPECT_TRUE(moved());
+  s->setValue("ZTDuplex", cf::Number::create(int64_t{1}));  // numbers are not compared
+  EXPECT_TRUE(moved());
+  s->setValue("ZTDuplex", nullptr);
+  EXPECT_TRUE(moved());
+  s->setValue("ZTDuplex", nullptr);  // nothing to remove
+  EXPECT_FALSE(moved());
+  auto d = cf::MutableDictionary::create();
+  EXPECT_NE(PrintSettings::createWithDictionary(*d)->stamp(), PrintSettings::createWithDictionary(*d)->stamp());
+}
+
 TEST(PrintSettings, KeysAndFlattenedRoundTrip) {
   auto s = PrintSettings::create();
   s->setValue("b", cf::str("two"));

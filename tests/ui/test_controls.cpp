@@ -1,4 +1,7 @@
+#include <functional>
+
 #include "cf/number.h"
+#include "ui/notification_center.h"
 #include "ui/group_box.h"
 #include "ui/matrix.h"
 #include "ui/outline_view.h"
@@ -32,6 +35,28 @@ struct Pane {
   }
 };
 
+// Records the disabled-choice notifications: the control and its item, row and column (-1: none).
+struct RefusedChoices {
+  struct Entry {
+    const cf::Object* control;
+    int64_t index, row, column;
+    bool operator==(const Entry&) const = default;
+  };
+  std::vector<Entry> seen;
+  NotificationCenter::Token token;
+  RefusedChoices() {
+    token = NotificationCenter::defaultCenter().addObserver(kControlDisabledChoiceNotification, nullptr, [this](Notification* n) {
+      auto number = [n](const char* key) -> int64_t {
+        auto* v = n->userInfo() ? cf::dyn<cf::Number>(n->userInfo()->get(key)) : nullptr;
+        return v ? v->int64Value() : -1;
+      };
+      seen.push_back({n->object(), number(kDisabledChoiceIndexKey), number(kDisabledChoiceRowKey),
+                      number(kDisabledChoiceColumnKey)});
+    });
+  }
+  ~RefusedChoices() { NotificationCenter::defaultCenter().removeObserver(token); }
+};
+
 }  // namespace
 
 TEST_F(UiTest, PopUpItemEnablingIsIndependentOfAutomaticEnablingOnlyWhenItIsOff) {
@@ -44,17 +69,73 @@ TEST_F(UiTest, PopUpItemEnablingIsIndependentOfAutomaticEnablingOnlyWhenItIsOff)
     SCOPED_TRACE(c.autoenables ? "automatic enabling on" : "automatic enabling off");
     app().reset();
     Pane pane;
+    RefusedChoices refused;
     auto* p = pane.add(cf::make<PopUpButton>(Rect{10, 10, 150, 22}), "Paper");
     p->addItemsWithTitles({"A4", "Letter", "Legal"});
     p->setAutoenablesItems(c.autoenables);
     p->itemAtIndex(2)->setEnabled(false);
     script().choose("Paper", 2);
-    EXPECT_TRUE(app().runScript() == c.chosen) << failureText();
+    // A refused choice still reached the pop-up: the script goes on, and the pop-up says so.
+    EXPECT_TRUE(app().runScript()) << failureText();
     EXPECT_EQ(p->indexOfSelectedItem(), c.chosen ? 2 : 0);
     EXPECT_EQ(p->itemAtIndex(2)->isEnabled(), c.enabledAfter);
     EXPECT_EQ(pane.target.log.size(), c.chosen ? 1u : 0u);
+    EXPECT_EQ(refused.seen.size(), c.chosen ? 0u : 1u);
     app().clearFailures();
   }
+}
+
+TEST_F(UiTest, DisabledControlsAndItemsTellWhenTheUserTriesThem) {
+  Pane pane;
+  RefusedChoices refused;
+  auto* p = pane.add(cf::make<PopUpButton>(Rect{10, 10, 150, 22}), "Paper");
+  p->addItemsWithTitles({"A4", "Letter", "Legal"});
+  p->setAutoenablesItems(false);
+  p->itemAtIndex(1)->setEnabled(false);
+  auto* box = pane.add(cf::make<Button>(Rect{10, 40, 120, 18}, "Staple"), "Staple");
+  box->setButtonType(ButtonType::Switch);
+  box->setEnabled(false);
+  auto* m = pane.add(cf::make<Matrix>(Rect{10, 70, 240, 40}, MatrixMode::Radio, 2, 1), "Side");
+  m->cellAtRowColumn(1, 0)->setEnabled(false);
+  m->selectCellAtRowColumn(0, 0);
+  using E = RefusedChoices::Entry;
+  struct Case {
+    const char* name;
+    std::function<void()> act;
+    E expected;  // control null: nothing posted
+  } cases[] = {
+      {"an enabled item is chosen", [&] { script().choose("Paper", 2); }, {nullptr, 0, 0, 0}},
+      {"a disabled item", [&] { script().choose("Paper", 1); }, {p, 1, -1, -1}},
+      {"a disabled check box", [&] { script().toggle("Staple"); }, {box, -1, -1, -1}},
+      {"a disabled check box clicked", [&] { box->mouseDown(Event{}); }, {box, -1, -1, -1}},
+      {"a disabled cell", [&] { script().select("Side", 1, 0); }, {m, -1, 1, 0}},
+      {"a cell of a disabled matrix", [&] { m->setEnabled(false), script().select("Side", 0, 0); }, {m, -1, 0, 0}},
+      {"an item of a disabled pop-up", [&] { p->setEnabled(false), script().choose("Paper", 2); }, {p, 2, -1, -1}},
+      {"a click on a disabled pop-up", [&] { p->mouseDown(Event{}); }, {p, -1, -1, -1}},
+      {"a hidden control says nothing", [&] { box->setHidden(true), box->performClick(); }, {nullptr, 0, 0, 0}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    refused.seen.clear();
+    int64_t selected = p->indexOfSelectedItem(), row = m->selectedRow(), state = box->state();
+    size_t actions = pane.target.log.size();
+    c.act();
+    EXPECT_TRUE(app().runScript()) << failureText();
+    if (!c.expected.control) {
+      EXPECT_TRUE(refused.seen.empty());
+      continue;
+    }
+    ASSERT_EQ(refused.seen.size(), 1u);
+    EXPECT_TRUE(refused.seen[0] == c.expected);
+    EXPECT_EQ(p->indexOfSelectedItem(), selected);
+    EXPECT_EQ(m->selectedRow(), row);
+    EXPECT_EQ(box->state(), state);
+    EXPECT_EQ(pane.target.log.size(), actions);
+  }
+  // A cell that does not exist is still a failure.
+  script().select("Side", 5, 0);
+  EXPECT_FALSE(app().runScript());
+  app().clearFailures();
 }
 
 TEST_F(UiTest, PopUpItemsSeparatorsAndSelection) {
@@ -87,9 +168,8 @@ TEST_F(UiTest, RadioMatrixKeepsOneCellOnAndRefusesDisabledCells) {
   m->cellAtRowColumn(1, 1)->setEnabled(false);
   m->selectCellAtRowColumn(0, 0);
   script().select("Orientation", 1, 0);
-  script().select("Orientation", 1, 1);
-  EXPECT_FALSE(app().runScript());
-  EXPECT_EQ(app().failures().size(), 1u);
+  script().select("Orientation", 1, 1);  // refused: the disabled cell
+  EXPECT_TRUE(app().runScript()) << failureText();
   EXPECT_EQ(m->selectedRow(), 1);
   EXPECT_EQ(m->selectedColumn(), 0);
   EXPECT_EQ(m->cellAtRowColumn(0, 0)->state(), kOffState);

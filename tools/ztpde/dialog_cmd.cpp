@@ -73,6 +73,18 @@ std::map<std::string, std::string> snapshot(const pc::PrintSettings& settings) {
   return out;
 }
 
+// The text of the frame's hint area when it is shown, else "".
+std::string shownHint(ui::View* v) {
+  if (!v || v->isHidden()) return {};
+  if (auto* f = ui::as<ui::TextField>(v); f && f->identifier() == "HintText") {
+    cf::Ref<cf::String> text = f->stringValue();
+    return text ? text->utf8() : std::string();
+  }
+  for (auto& s : v->subviews())
+    if (std::string t = shownHint(s.get()); !t.empty()) return t;
+  return {};
+}
+
 // The texts a window shows in its labels (an alert's message and informative text), in order.
 std::string labelTexts(const ui::View* v) {
   std::string out;
@@ -194,6 +206,8 @@ int dialogCommand(const Args& argsIn) {
   };
   if (!windowed) app.setScriptDrainedHandler(closeFront);
   int status = 0;
+  // The panel's first poll refreshes the pane; in a window it comes before the user's first act.
+  panel->tick();
   if (!script.empty() && !panel->runScript(script, error)) {
     std::fprintf(stderr, "ztpde: script: %s\n", error.c_str());
     status = 1;
@@ -201,6 +215,9 @@ int dialogCommand(const Args& argsIn) {
   scriptRunning = false;
   panel->tick();
   const bool printPressed = window ? window->run(*panel) : false;
+  // The main frame's hint area, as the user last saw it.
+  const std::string hint = shownHint(panel->window() ? panel->window()->contentView() : nullptr);
+  if (!hint.empty()) std::printf("hint: %s\n", hint.c_str());
   // Drawn while shown, as the user last saw it.
   if (!drawnInFront) drawn = draw();
   panel->hide();

@@ -522,7 +522,12 @@ void GtkBackend::popUpMenu(PopUpButton* p) {
     GtkWidget* b = gtk_button_new_with_label(label.c_str());
     gtk_button_set_has_frame(GTK_BUTTON(b), FALSE);
     if (GtkWidget* l = gtk_button_get_child(GTK_BUTTON(b)); l && GTK_IS_LABEL(l)) gtk_label_set_xalign(GTK_LABEL(l), 0);
-    gtk_widget_set_sensitive(b, item->isEnabled());
+    // A disabled item stays clickable, only dimmed and out of the arrows' way: choosing it reaches
+    // the pop-up, which refuses it and says so.
+    if (!item->isEnabled()) {
+      gtk_widget_add_css_class(b, "dim-label");
+      gtk_widget_set_focusable(b, FALSE);
+    }
     auto* choice = new MenuChoice{cf::Ref<PopUpButton>(p), i, popover};
     g_signal_connect_data(b, "clicked", G_CALLBACK(onMenuItem), choice,
                           [](gpointer d, GClosure*) { delete static_cast<MenuChoice*>(d); }, GConnectFlags(0));

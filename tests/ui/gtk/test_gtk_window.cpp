@@ -314,12 +314,13 @@ TEST_F(DialogWindow, MouseAndKeyboardReachTheControlsAndPrintPrintsTheTicket) {
   const ui::ControlFrame* wolMac = firstEditable(f.wol);
   const ui::ControlFrame* wolOK = find(f.wol, "OK");
   const ui::ControlFrame* wolCancel = find(f.wol, "Cancel");
+  const ui::ControlFrame* staple = find(f.print, "Staple");
   auto names = [](const std::vector<ui::ControlFrame>& list) {
     std::string out;
     for (const auto& c : list) out += " " + c.className + ":" + c.identifier + ":\"" + c.title + "\"";
     return out;
   };
-  ASSERT_TRUE(mediaType && deviceButton && wolButton && deviceOK && wolEnable && wolMac && wolOK && wolCancel)
+  ASSERT_TRUE(mediaType && deviceButton && wolButton && deviceOK && wolEnable && wolMac && wolOK && wolCancel && staple)
       << "print:" << names(f.print) << "\ndevice:" << names(f.device) << "\nwol:" << names(f.wol);
   EXPECT_EQ(mediaType->title, "Plain");
 
@@ -361,6 +362,8 @@ TEST_F(DialogWindow, MouseAndKeyboardReachTheControlsAndPrintPrintsTheTicket) {
   }
   xdo("mousemove --window " + device + " " + centre(*deviceOK) + " click 1");
   ASSERT_TRUE(eventually([&] { return visibleWindows("--name '^Printer Information$'").empty(); }));
+  // Stapling is greyed out without a finisher: a click on it says why in the hint area.
+  xdo("mousemove --window " + print + " " + centre(*staple) + " click 1");
 
   // What the window shows now is what the renderer draws (written when Print is pressed).
   // Once GTK has drawn the last change: two captures in a row agree.
@@ -382,6 +385,8 @@ TEST_F(DialogWindow, MouseAndKeyboardReachTheControlsAndPrintPrintsTheTicket) {
   EXPECT_NE(out.find("  WoLEnable = \"True\"\n"), std::string::npos) << out;
   EXPECT_NE(out.find("  DestMacAddr = \"00:1b:2c:3d:4e:5f\"\n"), std::string::npos) << out;
   EXPECT_NE(out.find("shouldPrint: true\n"), std::string::npos) << out;
+  EXPECT_NE(out.find("hint: rule 2 of "), std::string::npos) << out;
+  EXPECT_NE(out.find("  StapleSet = \"False\"\n"), std::string::npos) << out;
   // GTK was used as it expects: no critical or warning message.
   EXPECT_EQ(out.find("-CRITICAL **"), std::string::npos) << out;
   EXPECT_EQ(out.find("-WARNING **"), std::string::npos) << out;
