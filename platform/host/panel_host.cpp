@@ -12,7 +12,42 @@
 
 namespace host {
 
-std::unique_ptr<PanelHost> PanelHost::open(Dialog& dialog, const std::string& bundlePath, std::string& error) {
+namespace {
+
+cf::Ref<ui::Window> printWindow() {
+  auto w = cf::make<ui::Window>(ui::Rect{0, 0, 660, 460}, ui::kTitledWindowMask);
+  w->setTitle("Print");
+  return w;
+}
+
+// The print window with the failure in an alert sheet; the sheet ends when its button is pressed.
+cf::Ref<ui::Window> failureAlert(const std::string& bundlePath, const std::string& reason) {
+  cf::Ref<ui::Window> w = printWindow();
+  auto alert = cf::make<ui::Alert>();
+  std::string name = bundlePath.substr(bundlePath.find_last_of('/') + 1);
+  alert->setMessageText("\"" + name + "\" cannot show its options.");
+  // The file by its name: the folders it is in would crowd the reason out.
+  std::string text = reason;
+  if (size_t colon = text.find(": "); !text.empty() && text[0] == '/' && colon != std::string::npos)
+    text.erase(0, text.rfind('/', colon) + 1);
+  alert->setInformativeText(text);
+  alert->setAlertStyle(ui::AlertStyle::Critical);
+  alert->addButtonWithTitle("OK");
+  w->makeKeyAndOrderFront();
+  alert->beginSheetModalForWindow(w.get(), {});  // the sheet keeps the alert until it ends
+  return w;
+}
+
+}  // namespace
+
+std::unique_ptr<PanelHost> PanelHost::open(Dialog& dialog, const std::string& bundlePath, std::string& error,
+                                           cf::Ref<ui::Window>* alertWindow) {
+  std::unique_ptr<PanelHost> host = load(dialog, bundlePath, error);
+  if (!host && alertWindow) *alertWindow = failureAlert(bundlePath, error);
+  return host;
+}
+
+std::unique_ptr<PanelHost> PanelHost::load(Dialog& dialog, const std::string& bundlePath, std::string& error) {
   rt::Error e;
   cf::Ref<rt::Bundle> bundle = rt::Bundle::open(bundlePath, &e);
   if (!bundle) {
@@ -38,6 +73,11 @@ std::unique_ptr<PanelHost> PanelHost::open(Dialog& dialog, const std::string& bu
     error = "the bundle offers no panel for the print dialog";
     return nullptr;
   }
+  if (cf::Ref<cf::String> why = panel->panelError()) {
+    error = why->utf8();
+    panel->terminate();
+    return nullptr;
+  }
   std::unique_ptr<PanelHost> host(new PanelHost());
   host->dialog_ = &dialog;
   host->bundle_ = std::move(bundle);
@@ -45,8 +85,7 @@ std::unique_ptr<PanelHost> PanelHost::open(Dialog& dialog, const std::string& bu
   host->panels_ = std::move(panels);
   host->panelObject_ = cf::Ref<cf::Object>(first);
   host->panel_ = panel;
-  host->window_ = cf::make<ui::Window>(ui::Rect{0, 0, 660, 460}, ui::kTitledWindowMask);
-  host->window_->setTitle("Print");
+  host->window_ = printWindow();
   return host;
 }
 

@@ -18,9 +18,7 @@
 #include "printcore/pde_plugin.h"
 #include "runtime/bundle.h"
 
-namespace ui {
-class Window;
-}
+#include "ui/window.h"
 
 namespace host {
 
@@ -29,8 +27,11 @@ class Dialog;
 class PanelHost {
  public:
   // Null with a message when the bundle cannot be opened or loaded, its principal class is not a
-  // dialog-extension entry, or it offers no panel for the print dialog.
-  static std::unique_ptr<PanelHost> open(Dialog& dialog, const std::string& bundlePath, std::string& error);
+  // dialog-extension entry, it offers no panel for the print dialog, or its panel says it could
+  // not be built (panelError). With alertWindow given, the dialog also shows the message as it
+  // would to the user: an alert sheet on its print window, handed out there.
+  static std::unique_ptr<PanelHost> open(Dialog& dialog, const std::string& bundlePath, std::string& error,
+                                         cf::Ref<ui::Window>* alertWindow = nullptr);
   // Closes the dialog (printWindowWillClose, then terminate) if close() was not called.
   ~PanelHost();
   PanelHost(const PanelHost&) = delete;
@@ -78,6 +79,7 @@ class PanelHost {
 
  private:
   PanelHost() = default;
+  static std::unique_ptr<PanelHost> load(Dialog& dialog, const std::string& bundlePath, std::string& error);
 
   Dialog* dialog_ = nullptr;
   cf::Ref<rt::Bundle> bundle_;

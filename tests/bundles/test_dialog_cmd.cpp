@@ -3,6 +3,9 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <vector>
 #include <string>
 
 #include "../host/driver_root.h"
@@ -80,6 +83,57 @@ TEST(DialogCommand, AGreyedOutChoiceTriedShowsWhyInTheHintArea) {
       if (plain->pixel(x, y) != hint->pixel(x, y)) ++(y >= plain->height() - 40 ? changed : elsewhere);
   EXPECT_GT(changed, 100);
   EXPECT_EQ(elsewhere, 0);
+  ::unsetenv("ZT_USER_PREFERENCES_DIR");
+}
+
+// What stops the panel from being built is an error with its reason, not an empty panel: a UI
+// description the runtime refuses, or a customisation without the plug-in's section. The
+// picture then shows the dialog's alert.
+TEST(DialogCommand, APanelThatCannotBeBuiltFailsWithItsReason) {
+  namespace fs = std::filesystem;
+  zttest::DriverRoot root;
+  fs::create_directories(root.path() + "/prefs");
+  ::setenv("ZT_USER_PREFERENCES_DIR", (root.path() + "/prefs").c_str(), 1);
+  const std::string bundle = root.path() + "/Copy.plugin";
+  const std::string desc = bundle + "/Contents/Resources/en.lproj/Orbita.uidesc.plist";
+  const std::string custom = "/Library/Printers/ORBITA/71K-3/Plist/PDECustomize.plist";
+  fs::copy(ZT_ORBITA_BUNDLE, bundle, fs::copy_options::recursive);
+  const std::string goodDesc = [&] {
+    std::ifstream in(desc);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+  }();
+  const std::string goodCustom = root.read(custom);
+  auto replaced = [](std::string text, const std::string& from, const std::string& to) {
+    size_t at = text.find(from);
+    EXPECT_NE(at, std::string::npos) << from;
+    return at == std::string::npos ? text : text.replace(at, from.size(), to);
+  };
+  struct Case {
+    const char* what;
+    std::string description, customisation;
+    std::vector<std::string> mentions;
+  } cases[] = {
+      {"unknown class", replaced(goodDesc, "<string>OrbitaMainPane</string>", "<string>Gizmo</string>"), goodCustom,
+       {"Orbita.uidesc.plist", "unknown class 'Gizmo'"}},
+      {"unknown property", replaced(goodDesc, "<key>oDuplex</key>", "<key>oDuplexx</key>"), goodCustom,
+       {"Orbita.uidesc.plist", "(OrbitaMainPane) property 'oDuplexx'"}},
+      {"garbage description", "\x01\x02 not a plist", goodCustom, {"Orbita.uidesc.plist", "not a well-formed"}},
+      {"broken customisation", goodDesc, "<plist><dict><key>OrbitaPDE", {"PDECustomize.plist", "not a well-formed"}},
+      {"no section for the plug-in", goodDesc, replaced(goodCustom, "<key>OrbitaPDE</key>", "<key>OtherPDE</key>"),
+       {"PDECustomize.plist", "no section \"OrbitaPDE\""}},
+  };
+  const std::string png = root.path() + "/dialog.png";
+  for (const auto& c : cases) {
+    std::ofstream(desc, std::ios::binary | std::ios::trunc) << c.description;
+    root.write(custom, c.customisation);
+    fs::remove(png);
+    zttest::ToolResult r = zttest::runTool("dialog --root '" + root.path() + "' --bundle '" + bundle + "' '" + png + "'");
+    EXPECT_EQ(r.status, 1) << c.what << ": " << r.out;
+    EXPECT_NE(r.out.find("ztpde: the panel cannot be shown: "), std::string::npos) << c.what << ": " << r.out;
+    for (const std::string& m : c.mentions) EXPECT_NE(r.out.find(m), std::string::npos) << c.what << ": " << r.out;
+    EXPECT_EQ(r.out.find("panel: "), std::string::npos) << c.what << ": " << r.out;
+    EXPECT_TRUE(gfx::loadImage(png)) << c.what << ": the alert is drawn";
+  }
   ::unsetenv("ZT_USER_PREFERENCES_DIR");
 }
 

@@ -157,9 +157,12 @@ int dialogCommand(const Args& argsIn) {
     return 1;
   }
   const std::map<std::string, std::string> before = snapshot(*dialog->printSettings());
-  std::unique_ptr<host::PanelHost> panel = host::PanelHost::open(*dialog, bundlePath, error);
+  cf::Ref<ui::Window> alertWindow;
+  std::unique_ptr<host::PanelHost> panel = host::PanelHost::open(*dialog, bundlePath, error, &alertWindow);
   if (!panel) {
-    std::fprintf(stderr, "ztpde: %s\n", error.c_str());
+    // The picture shows the dialog's alert, as the user would see it.
+    if (alertWindow && !args.empty()) (void)ui::writeWindowPNG(alertWindow.get(), args[0]);
+    std::fprintf(stderr, "ztpde: the panel cannot be shown: %s\n", error.c_str());
     return 1;
   }
   if (!panel->show()) {
