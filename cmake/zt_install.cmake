@@ -48,6 +48,15 @@ if(TARGET Orbita)
   install(TARGETS Orbita LIBRARY DESTINATION ${zt_orbita_dest}/Linux)
   install(DIRECTORY ${ZT_ORBITA_BUNDLE}/Contents/ DESTINATION ${zt_orbita_dest} PATTERN Linux EXCLUDE)
 endif()
+# The sample panels: the plug-in folder ztpde dialog loads by default.
+foreach(panel IN LISTS ZT_SAMPLE_PANELS)
+  if(TARGET ${panel})
+    set(zt_panel_dest ${ZT_INSTALL_DATADIR}/PlugIns/${panel}.plugin/Contents)
+    set_target_properties(${panel} PROPERTIES INSTALL_RPATH "$ORIGIN/../../../../../lib")
+    install(TARGETS ${panel} LIBRARY DESTINATION ${zt_panel_dest}/Linux)
+    install(DIRECTORY ${ZT_PLUGIN_FOLDER}/${panel}.plugin/Contents/ DESTINATION ${zt_panel_dest} PATTERN Linux EXCLUDE)
+  endif()
+endforeach()
 
 # The CMake package: ztpde::ztpde and ztpde_add_bundle.
 install(FILES ${PROJECT_SOURCE_DIR}/cmake/ztpde-config.cmake ${PROJECT_SOURCE_DIR}/cmake/ztpde-bundle.cmake
