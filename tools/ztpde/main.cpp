@@ -51,7 +51,7 @@ const Entry kCommands[] = {
     {"snmp", snmpCommand, "snmp get [--root DIR] [--queue NAME] [--community C] OID"},
     {"device-picture", devicePictureCommand, "device-picture [--root DIR] [--queue NAME] [--option KEY=VALUE]... [--ticket KEY=VALUE]... [--disabled] OUT.png"},
     {"device-info", deviceInfoCommand, "device-info [--root DIR] [--queue NAME] [--bundle DIR] [--acquire]"},
-    {"dialog", dialogCommand, "dialog [--root DIR] [--server HOST[:PORT]] [--queue NAME] [--bundle DIR] [--script ACTIONS] [--all] OUT.png | dialog --window [--root DIR] [--server HOST[:PORT]] [--queue NAME] [--bundle DIR] [OUT.png] | dialog --help"},
+    {"dialog", dialogCommand, "dialog [--root DIR] [--server HOST[:PORT]] [--queue NAME] [--bundle DIR] [--script ACTIONS] [--all] OUT.png | dialog --list [--root DIR] [--server HOST[:PORT]] [--queue NAME] [--bundle DIR] [--script ACTIONS] | dialog --window [--root DIR] [--server HOST[:PORT]] [--queue NAME] [--bundle DIR] [OUT.png] | dialog --help"},
     {"new-bundle", newBundleCommand, "new-bundle NAME [--plugin PLUGIN_NAME] DIR"},
     {"driver", driverCommand, "driver add-plugin PLUGIN_NAME [--section FILE] [--rules FILE...] [--encrypt KEY]... [--root DIR]"},
     {"ui-classes", uiClassesCommand, "ui-classes [--markdown | --check-guide FILE | --update-guide FILE]"},
