@@ -14,6 +14,9 @@ install(EXPORT ztpdeTargets NAMESPACE ztpde:: FILE ztpde-targets.cmake DESTINATI
 if(TARGET ztpde_tool)
   install(TARGETS ztpde_tool RUNTIME DESTINATION bin)
 endif()
+if(TARGET ztpde_window)
+  install(TARGETS ztpde_window LIBRARY DESTINATION lib/ztpde)
+endif()
 
 # Every header of each layer folder lands in include/ztpde/<folder>/, so that the includes read
 # as they do inside the tree ("cf/string.h", "panel/pane_view.h"). The folders are globbed: a
