@@ -72,6 +72,9 @@ class PDEPanel {
   virtual void updateDestinationSheet(cf::Object* notification) = 0;
   // The host is releasing the panel.
   virtual void terminate() = 0;
+  // Why the panel could not be built from its bundle (null when it was); the host tells the
+  // user instead of showing an empty panel.
+  virtual cf::Ref<cf::String> panelError() { return nullptr; }
 };
 
 }  // namespace pc

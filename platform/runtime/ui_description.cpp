@@ -96,6 +96,9 @@ class Loader {
     if (cf::Object* ov = entry->get("Outlet")) {
       auto* o = cf::dyn<cf::String>(ov);
       if (!o || o->empty()) return fail(kMalformed, where, "'Outlet' must be a non-empty string");
+      for (const auto& [other, name] : outlets_)
+        if (name == o->utf8())
+          return fail(kMalformed, where, "duplicate outlet '" + name + "' (also " + nodes_[other].where + ")");
       outlets_.push_back({index, o->utf8()});
     }
 
@@ -143,6 +146,15 @@ class Loader {
     const Property* p = reg_.findProperty(nodes_[index].className, property);
     if (!p) return failAt(kUnknownProperty, nodes_[index], label, "this class has no " + std::string(property));
     return apply(index, *p, label, v);
+  }
+
+  // Coordinates and sizes beyond this are no layout a window could show.
+  static constexpr double kMaxCoordinate = 100000;
+
+  static bool inRange(const double* d, size_t count) {
+    for (size_t i = 0; i < count; ++i)
+      if (std::fabs(d[i]) > kMaxCoordinate) return false;
+    return true;
   }
 
   static bool numbers(const cf::Object* v, size_t count, double* out) {
@@ -234,18 +246,21 @@ class Loader {
       case PropertyKind::Point: {
         double d[2];
         if (!numbers(v, 2, d)) return bad("expected a point [x, y]");
+        if (!inRange(d, 2)) return bad("coordinates beyond 100000");
         value = gfx::Point{d[0], d[1]};
         break;
       }
       case PropertyKind::Size: {
         double d[2];
         if (!numbers(v, 2, d) || d[0] < 0 || d[1] < 0) return bad("expected a size [w, h]");
+        if (!inRange(d, 2)) return bad("a size beyond 100000");
         value = gfx::Size{d[0], d[1]};
         break;
       }
       case PropertyKind::Rect: {
         double d[4];
         if (!numbers(v, 4, d) || d[2] < 0 || d[3] < 0) return bad("expected a rectangle [x, y, w, h]");
+        if (!inRange(d, 4)) return bad("a rectangle beyond 100000");
         value = gfx::Rect{d[0], d[1], d[2], d[3]};
         break;
       }
@@ -304,7 +319,9 @@ class Loader {
       }
       case PropertyKind::Object: {
         auto* s = cf::dyn<cf::String>(v);
-        if (!s || !s->hasPrefix("@")) return bad("expected a reference \"@id\", \"@owner\" or \"@nil\"");
+        if (!s || !s->hasPrefix("@")) return bad("expected a reference \"@id\" or \"@owner\"");
+        // An outlet left out is already unconnected; "@nil" would only hide a typo.
+        if (s->equals("@nil")) return bad("'@nil' connects nothing; leave the outlet out");
         pending_.push_back({index, &p, s->utf8().substr(1), label});
         return {};
       }
@@ -318,7 +335,6 @@ class Loader {
 
   // The object a reference names; false when there is none.
   bool lookup(const std::string& ref, cf::Object*& out) const {
-    if (ref == "nil") return out = nullptr, true;
     if (ref == "owner") return (out = owner_) != nullptr;
     auto it = ids_.find(ref);
     if (it == ids_.end()) return false;

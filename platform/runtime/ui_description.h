@@ -19,9 +19,10 @@
 // Properties are applied in the order the class declares them, superclass first, so that a
 // pop-up's items exist before its selection. Object references ("@id", "@owner") are resolved
 // after every object exists. The load is all or nothing: any error (unknown class, a class of
-// the wrong kind, unknown property, bad value, unknown reference, an outlet the owner lacks or a
-// required outlet left unconnected) fails it with the class, property and path in the message,
-// and no outlet of the owner is changed.
+// the wrong kind, unknown property, bad value, a coordinate beyond 100000, unknown reference or
+// "@nil", an outlet the owner lacks, one outlet named twice or a required outlet left
+// unconnected) fails it with the class, property and path in the message, and no outlet of the
+// owner is changed.
 #pragma once
 
 #include <map>

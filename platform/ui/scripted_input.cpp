@@ -421,15 +421,9 @@ bool ScriptedInput::perform(const InputAction& a, std::string* why) {
       if (!m) return false;
       auto keep = detail::hold(m);
       bool refused = false;
-      if (!m->isHiddenOrHasHiddenAncestor() && !m->isEnabled()) {
-        if (!m->clickCellAtRowColumn(a.row, a.column, &refused) && !refused) {
-          *why = "cell " + std::to_string(a.row) + "," + std::to_string(a.column) + " of \"" + a.target + "\" is missing";
-          return false;
-        }
-        return true;
-      }
-      if (!usable(m, why)) return false;
-      if (!w->endEditing()) return false;
+      // A disabled matrix is reached as the user's click reaches it, without ending an edit.
+      const bool disabled = !m->isHiddenOrHasHiddenAncestor() && !m->isEnabled();
+      if (!disabled && (!usable(m, why) || !w->endEditing())) return false;
       if (!m->clickCellAtRowColumn(a.row, a.column, &refused) && !refused) {
         *why = "cell " + std::to_string(a.row) + "," + std::to_string(a.column) + " of \"" + a.target +
                "\" is missing";

@@ -11,6 +11,10 @@
 #include "controls/control_values.h"
 #include "graphics/image.h"
 #include "controls/ppd_menus.h"
+#include "printcore/cups_ppd.h"
+#include "printcore/pm.h"
+#include "store/print_settings.h"
+#include "sys/system.h"
 #include "ui/notification_center.h"  // text_field.h and table_view.h use its Notification
 #include "ui/button.h"
 #include "ui/group_box.h"
@@ -188,11 +192,31 @@ void PDEControlDataSetIconByIndex(PDEControlData* r, int32_t index, cf::Object* 
   if (ui::MenuItem* item = popup->itemAtIndex(index)) item->setImage(img);
 }
 
-void CTblUISetByPPD(CTbl* table, ppd_file_t*, const KEYTABLE_UICST_PPD* keyTable, ZTSession* session) {
+namespace {
+
+// The current printer's PPD file, for messages.
+std::string ppdFileName(ZTSession* session) {
+  pc::PMPrinter printer = nullptr;
+  cf::Ref<cf::URL> url;
+  pc::PMPrintSession printSession = ZTGetPMPrintSession(session);
+  if (printSession && pc::PMSessionGetCurrentPrinter(printSession, &printer) == 0 && printer &&
+      pc::PMPrinterCopyDescriptionURL(printer, cf::str(pc::kPMPPDDescriptionType).get(), &url) == 0 && url)
+    return url->path();
+  return "the PPD";
+}
+
+}  // namespace
+
+void CTblUISetByPPD(CTbl* table, ppd_file_t* ppd, const KEYTABLE_UICST_PPD* keyTable, ZTSession* session) {
   if (!table || !table->records) return;
   std::vector<int32_t> kept, dropped;
   for (int16_t i = 0; i < table->count; ++i) {
     PDEControlData* r = &table->records[i];
+    // A check box shows an option's two states; any other option would be shown wrongly.
+    if (r->kind == kCtlKindCheckBox && r->key && ppd)
+      if (ppd_option_t* o = ppdFindOption(ppd, r->key->utf8().c_str()); o && o->ui != PPD_UI_BOOLEAN)
+        sys::log("%s: check box %d is bound to \"%s\", which is not a Boolean option", ppdFileName(session).c_str(),
+                 static_cast<int>(r->id), r->key->utf8().c_str());
     PDECustomSetPPDItemsForControlArgument(r->key.get(), r->kind, r->control, r->ppdInfo.get(), session);
     if (!r->initEnable) disableAndHide(r);
     if (!keyTable) continue;

@@ -7,6 +7,7 @@
 #include <mutex>
 
 #include "cf/number.h"
+#include "cf/plist.h"
 #include "diag/cf_helpers.h"
 #include "printcore/cups_ppd.h"
 #include "store/print_settings.h"
@@ -259,6 +260,20 @@ cf::Ref<cf::Dictionary> MyPListCreateCustomInfoDictionary(const cf::String* tick
   if (!key) return nullptr;
   cf::Ref<cf::Dictionary> root = MyPListCreateRootDictionary(ticketKey, session);
   return root ? cf::Ref<cf::Dictionary>(root->getAs<cf::Dictionary>(key->utf8())) : nullptr;
+}
+
+std::string MyPListDescribeMissingSection(const cf::String* key) {
+  const std::string path = sys::resolve(kPDEPlist);
+  struct stat st;
+  if (::stat(path.c_str(), &st) != 0) return path + ": no customisation file";
+  cf::Ref<cf::Object> root = cf::plist::readFile(path);
+  if (!root) return path + ": not a well-formed property list";
+  auto* dict = cf::dyn<cf::Dictionary>(root.get());
+  if (!dict) return path + ": the top level is not a dictionary";
+  const std::string name = key ? key->utf8() : std::string();
+  if (!dict->get(name)) return path + ": no section \"" + name + "\" for the plug-in";
+  if (!dict->getAs<cf::Dictionary>(name)) return path + ": the section \"" + name + "\" is not a dictionary";
+  return {};
 }
 
 cf::Ref<cf::Dictionary> MyEntryPListCreateCustomDictionaryArgument(const void* flag, ZTSession* session) {

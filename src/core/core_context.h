@@ -73,6 +73,9 @@ uint32_t MyPPDModelGetEncryptionModelID(int32_t index);
 cf::Ref<cf::Dictionary> MyPListCreateRootDictionary(const cf::String* ticketKey, ZTSession* session);
 cf::Ref<cf::Dictionary> MyPListCreateCustomInfoDictionary(const cf::String* ticketKey, const cf::String* key,
                                                           ZTSession* session);
+// Why the customisation file has no section for the key, naming the file: it is missing, not a
+// property-list dictionary, or lacks the section. Empty when the section is there.
+std::string MyPListDescribeMissingSection(const cf::String* key);
 // Read from the file, not the cache; null when flag is null or the section is absent.
 cf::Ref<cf::Dictionary> MyEntryPListCreateCustomDictionaryArgument(const void* flag, ZTSession* session);
 void MyPListReleaseRootTmpDictionary(ZTSession* session);

@@ -5,7 +5,9 @@
 #include "base/core_strings.h"
 #include "constraints/cst_condition.h"
 #include "constraints/cst_table.h"
+#include "base/key_table.h"
 #include "constraints/ppd_constraints.h"
+#include "controls/control_table.h"
 #include "core/alerts.h"
 #include "core/document_paper.h"
 #include "core/queue_cleanup.h"
@@ -105,6 +107,17 @@ void tellSubWindow(cf::Object* receiver, cf::String* groupKey, cf::Object* windo
   else if (ZTDetailView* detail = asDetailView(receiver)) detail->CMSetSubWindow(groupKey, sub);
 }
 
+// The control of the ID in any pane's table, or null.
+PDEControlData* controlInPanes(const std::vector<PaneTableEntry>& panes, int32_t id) {
+  for (const PaneTableEntry& e : panes) {
+    CTbl* table = nullptr;
+    if (auto* p = asPaneView(e.pane)) table = p->mmCTLtableRef;
+    else if (auto* w = dynamic_cast<ZTSubWindow*>(e.pane)) table = w->mmCTLtableRef;
+    if (PDEControlData* c = table ? PDEControlDataGetByID(table, id) : nullptr) return c;
+  }
+  return nullptr;
+}
+
 }  // namespace
 
 // The main pane reaches the main frame through this.
@@ -150,15 +163,22 @@ ZTPlugin* ZTPlugin::initWithCallback(pc::PDEPluginCallback* callback, rt::Bundle
   mmZTSession = &mmCoreContext.ZTSession;
   mmPluginBundle = bundle;
 
-  if (coreViewName)
-    mmCorePaneObj = rt::Registry::shared().instantiateAs<CorePDE>(coreViewName->utf8());
+  if (coreViewName) {
+    rt::Error e;
+    mmCorePaneObj = rt::Registry::shared().instantiateAs<CorePDE>(coreViewName->utf8(), {}, &e);
+    if (!mmCorePaneObj) noteBuildError("core pane class: " + e.message);
+  }
   if (mmCorePaneObj) mmCorePaneObj->setBundle(bundle);  // "Core" comes with the bundle's resources
 
   if (!mmNibLoadFlag) {
     cf::Ref<cf::String> nib = CMNibName();
     if (bundle && nib) {
       rt::LoadedDescription loaded;
-      if (rt::loadDescriptionNamed(*bundle, nib->utf8(), this, loaded).ok()) nibObjects_ = std::move(loaded.topLevel);
+      rt::Error e = rt::loadDescriptionNamed(*bundle, nib->utf8(), this, loaded);
+      if (e.ok()) nibObjects_ = std::move(loaded.topLevel);
+      else noteBuildError(e.message);
+    } else if (bundle) {
+      noteBuildError(bundle->path() + ": the panel names no UI description");
     }
     mmNibLoadFlag = 1;
     CMDefinePaneKind();
@@ -169,6 +189,9 @@ ZTPlugin* ZTPlugin::initWithCallback(pc::PDEPluginCallback* callback, rt::Bundle
 
   if (!mmPaneBaseView && mmCorePaneObj) {
     mmPaneBaseView = mmCorePaneObj->baseView();
+    if (!mmPaneBaseView)
+      noteBuildError(mmCorePaneObj->loadError() ? mmCorePaneObj->loadError().message
+                                                : std::string("the core pane has no main frame"));
     if (mmPaneBaseView) {
       PluginData record{};
       record.PPD = mGetPPD();
@@ -248,7 +271,10 @@ void ZTPlugin::mCustomizePaneTable() {
   cf::Ref<cf::String> pluginName = CMPluginName();
   cf::Ref<cf::Dictionary> section = MyPListCreateCustomInfoDictionary(
       PDECoreGetPPDProductNameArgument(mmZTSession), pluginName.get(), mmZTSession);
-  if (!section) return;
+  if (!section) {
+    noteBuildError(MyPListDescribeMissingSection(pluginName.get()));
+    return;
+  }
   for (int32_t i = 0; i < paneTableCount(); ++i) mmPaneTBL[i].used = 1;
   for (int32_t i = 0; i < paneTableCount(); ++i) {
     PaneTableEntry& e = mmPaneTBL[i];
@@ -298,7 +324,19 @@ void ZTPlugin::mSelectPane() {
 
   mCustomizePaneTable();
   int32_t mainIndex = mGetMainPaneIndex();
-  if (mainIndex < 0) return;
+  if (mainIndex < 0) {
+    // A supported printer whose customisation keeps no main pane would show an empty panel.
+    if (PDECoreGetPPDProductNameArgument(mmZTSession)) {
+      cf::Ref<cf::String> plugin = CMPluginName();
+      std::string groups;
+      for (const PaneTableEntry& e : mmPaneTBL)
+        if (e.kind == kPaneKindMain && e.groupKey) groups += (groups.empty() ? "" : ", ") + e.groupKey->utf8();
+      noteBuildError("the customisation section \"" + (plugin ? plugin->utf8() : std::string()) +
+                     "\" keeps no main pane" + (groups.empty() ? std::string(" (the panel has none)")
+                                                                : " (group " + groups + ")"));
+    }
+    return;
+  }
   mmCustomPaneObj = asPaneView(mmPaneTBL[mainIndex].pane);
   if (!mmCustomPaneObj) return;
 
@@ -311,6 +349,14 @@ void ZTPlugin::mSelectPane() {
 
   mmCustomPaneObj->initialize(&record, mmPaneTBL[mainIndex].groupKey, mmUserData);
   mSetSubWindow(&record);
+  // A key-table row naming a control that no pane has leaves its rules without effect.
+  for (int32_t i = 0; record.keyTable && i < record.keyTableCount; ++i) {
+    const KEYTABLE_UICST_PPD& row = record.keyTable[i];
+    if (row.controlID == 0 || row.key[0] == '\0') break;
+    if (!controlInPanes(mmPaneTBL, row.controlID))
+      sys::log("%s: key table row \"%.40s\" names control %d, which no pane has",
+               mmPluginBundle ? mmPluginBundle->path().c_str() : "the bundle", row.key, static_cast<int>(row.controlID));
+  }
 
   if (!mmDetailView) mmDetailView = mGetDetailView();
   if (!mmDetailView) return;
@@ -372,6 +418,16 @@ ui::View* ZTPlugin::panelView() {
   if (mmPageFormat) pc::PMGetUnadjustedPaperRect(mmPageFormat, &mmMediaRect);
   setSettingString(mmPrintSettings, kZTShouldPrintAllPDEKey, "False");
   return mmPaneBaseView ? mmPaneBaseView->MainView() : nullptr;
+}
+
+void ZTPlugin::noteBuildError(const std::string& reason) {
+  if (!buildError_.empty() || reason.empty()) return;
+  buildError_ = reason;
+  sys::log("%s", reason.c_str());
+}
+
+cf::Ref<cf::String> ZTPlugin::panelError() {
+  return buildError_.empty() ? nullptr : cf::String::create(buildError_);
 }
 
 cf::Ref<cf::String> ZTPlugin::panelName() { return mmCustomPaneObj ? mmCustomPaneObj->panelName() : nullptr; }

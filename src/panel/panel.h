@@ -69,6 +69,7 @@ class ZTPlugin : public ui::Responder, public pc::PDEPanel {
   // ---- the host protocol
   ui::View* panelView() override;
   cf::Ref<cf::String> panelName() override;
+  cf::Ref<cf::String> panelError() override;
   cf::Ref<cf::String> panelKind() override;
   cf::Ref<cf::Array> supportedPPDOptionKeys() override;
   bool shouldShowHelp() override { return true; }
@@ -159,6 +160,9 @@ class ZTPlugin : public ui::Responder, public pc::PDEPanel {
   void forEachUsed(const std::function<void(PaneTableEntry&)>& f);
   // What the UI description loaded keeps alive (the panes are its objects).
   std::vector<cf::Ref<cf::Object>> nibObjects_;
+  // The first reason the bundle's panes could not be built (logged once), empty when they were.
+  std::string buildError_;
+  void noteBuildError(const std::string& reason);
   bool terminated_ = false;
   bool observing_ = false;
 

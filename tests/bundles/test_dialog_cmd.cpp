@@ -3,6 +3,9 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <vector>
 #include <string>
 
 #include "../host/driver_root.h"
@@ -16,9 +19,10 @@ TEST(DialogCommand, AppliesTheScriptSavesAndListsTheTicketKeys) {
   std::filesystem::create_directories(root.path() + "/prefs");
   ::setenv("ZT_USER_PREFERENCES_DIR", (root.path() + "/prefs").c_str(), 1);
   const std::string png = root.path() + "/dialog.png";
-  zttest::ToolResult r = zttest::runTool("dialog --root '" + root.path() + "' --queue Orbita_74K_3 --script 'choose Duplex 1' '" + png + "'");
+  zttest::ToolResult r = zttest::runTool("dialog --root '" + root.path() + "' --queue Orbita_74K_3 --script 'pane Layout; choose Duplex 1' '" + png + "'");
   EXPECT_EQ(r.status, 0) << r.out;
-  EXPECT_NE(r.out.find("panel: Orbita Features (queue Orbita_74K_3)\n"), std::string::npos) << r.out;
+  for (const char* panel : {"Basic", "Finishing", "Layout", "Security"})
+    EXPECT_NE(r.out.find(std::string("panel: ") + panel + " (queue Orbita_74K_3)\n"), std::string::npos) << r.out;
   EXPECT_NE(r.out.find("  Print Type: \"2-Sided\"\n"), std::string::npos) << r.out;
   EXPECT_NE(r.out.find("shouldPrint: true\n"), std::string::npos) << r.out;
   EXPECT_NE(r.out.find("  ZTDuplex = \"Double\"\n"), std::string::npos) << r.out;
@@ -28,6 +32,11 @@ TEST(DialogCommand, AppliesTheScriptSavesAndListsTheTicketKeys) {
   ASSERT_TRUE(image);
   EXPECT_GT(image->width(), 600);
 
+  // The single bundle of the quick start, named on its own.
+  r = zttest::runTool("dialog --root '" + root.path() + "' --bundle '" ZT_ORBITA_BUNDLE "' --script 'choose Duplex 1' '" + png + "'");
+  EXPECT_EQ(r.status, 0) << r.out;
+  EXPECT_NE(r.out.find("panel: Orbita Features (queue Orbita_71K_3)\n"), std::string::npos) << r.out;
+
   // A script that reaches no control fails after drawing; bad usage and a missing bundle too.
   r = zttest::runTool("dialog --root '" + root.path() + "' --script 'choose NoSuchPopup 1' '" + png + "'");
   EXPECT_EQ(r.status, 1) << r.out;
@@ -35,6 +44,31 @@ TEST(DialogCommand, AppliesTheScriptSavesAndListsTheTicketKeys) {
   EXPECT_EQ(zttest::runTool("dialog --root '" + root.path() + "' --bundle /nonexistent '" + png + "'").status, 1);
   EXPECT_EQ(zttest::runTool("dialog --root '" + root.path() + "' --queue NoSuchQueue '" + png + "'").status, 1);
   ::unsetenv("ZT_USER_PREFERENCES_DIR");
+}
+
+TEST(DialogCommand, ListsEveryPanelsPanesSubWindowsAndControlsAfterTheScript) {
+  zttest::DriverRoot root;
+  std::filesystem::create_directories(root.path() + "/prefs");
+  ::setenv("ZT_USER_PREFERENCES_DIR", (root.path() + "/prefs").c_str(), 1);
+  zttest::ToolResult r = zttest::runTool("dialog --list --root '" + root.path() +
+                                         "' --queue Orbita_74K_3 --script 'pane Security; type Password 0 0 4711; "
+                                         "open CustomPaper; type Width 0 0 210; press OK'");
+  ::unsetenv("ZT_USER_PREFERENCES_DIR");
+  ASSERT_EQ(r.status, 1) << r.out;  // CustomPaper is the basic panel's, not the security panel's
+  r = zttest::runTool("dialog --list --root '" + root.path() +
+                      "' --queue Orbita_74K_3 --script 'pane Security; type Password 0 0 4711; pane Basic; "
+                      "open CustomPaper; type Width 0 0 210; type Height 0 0 297; press OK'");
+  ASSERT_EQ(r.status, 0) << r.out;
+  for (const char* line : {"pane Basic\n", "pane Finishing\n", "pane Layout\n", "pane Security\n",
+                           "subwindow CustomPaper\n", "subwindow AccountTrack\n",
+                           // No finisher on this queue: the rule greys the box out.
+                           "control Finishing Staple cbox ", "control CustomPaper Width eutx 145 10 200 22 enabled 210\n",
+                           "control Security Password eutx ", "control AccountTrack SectionPassword eutx "})
+    EXPECT_NE(r.out.find(line), std::string::npos) << line << "\n" << r.out;
+  EXPECT_NE(r.out.find("control Finishing Staple cbox 441 60 200 18 disabled off\n"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("enabled (hidden)\n"), std::string::npos) << r.out;
+  EXPECT_EQ(r.out.find("4711"), std::string::npos) << r.out;
+  EXPECT_EQ(zttest::runTool("dialog --list --root '" + root.path() + "' out.png").status, 2);
 }
 
 TEST(DialogCommand, AGreyedOutChoiceTriedShowsWhyInTheHintArea) {
@@ -83,11 +117,62 @@ TEST(DialogCommand, AGreyedOutChoiceTriedShowsWhyInTheHintArea) {
   ::unsetenv("ZT_USER_PREFERENCES_DIR");
 }
 
+// What stops the panel from being built is an error with its reason, not an empty panel: a UI
+// description the runtime refuses, or a customisation without the plug-in's section. The
+// picture then shows the dialog's alert.
+TEST(DialogCommand, APanelThatCannotBeBuiltFailsWithItsReason) {
+  namespace fs = std::filesystem;
+  zttest::DriverRoot root;
+  fs::create_directories(root.path() + "/prefs");
+  ::setenv("ZT_USER_PREFERENCES_DIR", (root.path() + "/prefs").c_str(), 1);
+  const std::string bundle = root.path() + "/Copy.plugin";
+  const std::string desc = bundle + "/Contents/Resources/en.lproj/Orbita.uidesc.plist";
+  const std::string custom = "/Library/Printers/ORBITA/71K-3/Plist/PDECustomize.plist";
+  fs::copy(ZT_ORBITA_BUNDLE, bundle, fs::copy_options::recursive);
+  const std::string goodDesc = [&] {
+    std::ifstream in(desc);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+  }();
+  const std::string goodCustom = root.read(custom);
+  auto replaced = [](std::string text, const std::string& from, const std::string& to) {
+    size_t at = text.find(from);
+    EXPECT_NE(at, std::string::npos) << from;
+    return at == std::string::npos ? text : text.replace(at, from.size(), to);
+  };
+  struct Case {
+    const char* what;
+    std::string description, customisation;
+    std::vector<std::string> mentions;
+  } cases[] = {
+      {"unknown class", replaced(goodDesc, "<string>OrbitaMainPane</string>", "<string>Gizmo</string>"), goodCustom,
+       {"Orbita.uidesc.plist", "unknown class 'Gizmo'"}},
+      {"unknown property", replaced(goodDesc, "<key>oDuplex</key>", "<key>oDuplexx</key>"), goodCustom,
+       {"Orbita.uidesc.plist", "(OrbitaMainPane) property 'oDuplexx'"}},
+      {"garbage description", "\x01\x02 not a plist", goodCustom, {"Orbita.uidesc.plist", "not a well-formed"}},
+      {"broken customisation", goodDesc, "<plist><dict><key>OrbitaPDE", {"PDECustomize.plist", "not a well-formed"}},
+      {"no section for the plug-in", goodDesc, replaced(goodCustom, "<key>OrbitaPDE</key>", "<key>OtherPDE</key>"),
+       {"PDECustomize.plist", "no section \"OrbitaPDE\""}},
+  };
+  const std::string png = root.path() + "/dialog.png";
+  for (const auto& c : cases) {
+    std::ofstream(desc, std::ios::binary | std::ios::trunc) << c.description;
+    root.write(custom, c.customisation);
+    fs::remove(png);
+    zttest::ToolResult r = zttest::runTool("dialog --root '" + root.path() + "' --bundle '" + bundle + "' '" + png + "'");
+    EXPECT_EQ(r.status, 1) << c.what << ": " << r.out;
+    EXPECT_NE(r.out.find("ztpde: the panel cannot be shown: "), std::string::npos) << c.what << ": " << r.out;
+    for (const std::string& m : c.mentions) EXPECT_NE(r.out.find(m), std::string::npos) << c.what << ": " << r.out;
+    EXPECT_EQ(r.out.find("panel: "), std::string::npos) << c.what << ": " << r.out;
+    EXPECT_TRUE(gfx::loadImage(png)) << c.what << ": the alert is drawn";
+  }
+  ::unsetenv("ZT_USER_PREFERENCES_DIR");
+}
+
 TEST(DialogCommand, HelpListsTheScriptActions) {
   zttest::ToolResult r = zttest::runTool("dialog --help");
   EXPECT_EQ(r.status, 0) << r.out;
   for (const char* action : {"press NAME", "choose POPUP INDEX|TITLE", "toggle NAME", "type FIELD LOC LEN TEXT",
-                             "answer N", "advance SECONDS", "--all"})
+                             "answer N", "advance SECONDS", "--all", "pane NAME", "open NAME"})
     EXPECT_NE(r.out.find(action), std::string::npos) << action << "\n" << r.out;
 }
 

@@ -14,7 +14,9 @@
 #include "host/panel_host.h"
 #include "printcore/print_settings.h"
 #include "runtime/bundle.h"
+#include "sys/system.h"
 #include "ui/application.h"
+#include "ui/text_field.h"
 #include "ui/window.h"
 
 namespace {
@@ -117,6 +119,43 @@ TEST(OrbitaBundleOpen, AMissingBundleIsAnError) {
   ASSERT_TRUE(dialog) << error;
   EXPECT_FALSE(host::PanelHost::open(*dialog, root.path() + "/NoSuch.plugin", error));
   EXPECT_FALSE(error.empty());
+}
+
+// The texts of the view tree, joined.
+std::string textsOf(const ui::View* v) {
+  std::string out;
+  if (auto* f = dynamic_cast<const ui::TextField*>(v))
+    if (cf::Ref<cf::String> s = f->stringValue()) out += s->utf8() + "\n";
+  for (const auto& sub : v->subviews()) out += textsOf(sub.get());
+  return out;
+}
+
+// A panel that cannot be built is no panel: the host refuses it with the panel's reason and
+// shows that reason in an alert on its print window.
+TEST(OrbitaBundleOpen, APanelThatCannotBeBuiltIsRefusedWithAnAlert) {
+  ui::Application::shared().reset();
+  zttest::DriverRoot root;
+  const std::string custom = "/Library/Printers/ORBITA/71K-3/Plist/PDECustomize.plist";
+  std::string text = root.read(custom);
+  text.replace(text.find("<key>OrbitaPDE</key>"), 20, "<key>Renamed</key>");
+  root.write(custom, text);
+  std::vector<std::string> logged;
+  sys::setLogSink([&](const std::string& l) { logged.push_back(l); });
+  std::string error;
+  auto dialog = host::Dialog::open("", error);
+  ASSERT_TRUE(dialog) << error;
+  cf::Ref<ui::Window> alertWindow;
+  EXPECT_FALSE(host::PanelHost::open(*dialog, ZT_ORBITA_BUNDLE, error, &alertWindow));
+  sys::setLogSink({});
+  EXPECT_NE(error.find("PDECustomize.plist: no section \"OrbitaPDE\" for the plug-in"), std::string::npos) << error;
+  ASSERT_EQ(logged.size(), 1u);
+  EXPECT_EQ(logged[0], error);
+  ASSERT_TRUE(alertWindow);
+  ASSERT_TRUE(alertWindow->attachedSheet());
+  EXPECT_NE(textsOf(alertWindow->attachedSheet()->contentView()).find("PDECustomize.plist: no section"),
+            std::string::npos);
+  alertWindow = nullptr;
+  ui::Application::shared().reset();
 }
 
 }  // namespace

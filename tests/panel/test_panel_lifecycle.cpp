@@ -3,6 +3,7 @@
 // notification while hidden, summary titles that repeat, and the print check.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -12,6 +13,7 @@
 #include "cf/dictionary.h"
 #include "cf/string.h"
 #include "controls/control_kind.h"
+#include "base/key_table.h"
 #include "controls/control_table.h"
 #include "panel/com_win.h"
 #include "panel/pane_view.h"
@@ -26,7 +28,9 @@
 #include "printcore/print_settings.h"
 #include "runtime/class_registry.h"
 #include "runtime/ui_classes.h"
+#include "sys/system.h"
 #include "ui/application.h"
+#include "ui/button.h"
 #include "ui/popup_button.h"
 #include "ui/run_loop.h"
 #include "ui/scripted_input.h"
@@ -44,10 +48,29 @@ class CountingPane : public zt::ZTPaneView {
     int32_t r = ZTPaneView::UIUpdate(cst);
     return conflict ? conflict : r;
   }
+  // With misbound: a check box on a PickOne option, one on a Boolean option, and a key table
+  // with a row for a control the pane lacks.
+  bool misbound = false;
+  cf::Ref<ui::Button> onPickOne = cf::make<ui::Button>(ui::Rect{10, 40, 100, 18}, "Duplex");
+  cf::Ref<ui::Button> onBoolean = cf::make<ui::Button>(ui::Rect{10, 60, 100, 18}, "Collate");
   bool CMMakeCTLtable() override {
+    if (misbound) {
+      const CTLDefinition defs[] = {{1, duplex.get(), kCtlKindPopupButton, cf::String::create("ZTDuplex")},
+                                    {2, onPickOne.get(), kCtlKindCheckBox, cf::String::create("ZTDuplex")},
+                                    {3, onBoolean.get(), kCtlKindCheckBox, cf::String::create("Collate")},
+                                    {}};
+      SpInitControls(defs);
+      return true;
+    }
     const CTLDefinition defs[] = {{1, duplex.get(), kCtlKindPopupButton, cf::String::create("ZTDuplex")}, {}};
     SpInitControls(defs);
     return true;
+  }
+  std::optional<KEYTABLE_UICST_PPD*> CMPPDKeyTable(int32_t* count) override {
+    static KEYTABLE_UICST_PPD rows[] = {{"ZTDuplex", 1, nullptr}, {"Collate", 3, nullptr}, {"ZTMissing", 99, nullptr}, {"", 0, nullptr}};
+    if (!misbound) return std::nullopt;
+    *count = 3;
+    return rows;
   }
   std::optional<const SummaryTableEntry*> CMSummaryTable() override {
     static const SummaryTableEntry rows[] = {{0, "Same", 1}, {0, nullptr, 0}};
@@ -117,9 +140,11 @@ class PanelLifecycle : public zttest::FrameTest {
     FrameTest::TearDown();
   }
   void make(std::optional<bool> clean = std::nullopt,
-            const std::string& coreClass = rt::frameworkClassName(zt::CorePDE::kPlainClassName)) {
+            const std::string& coreClass = rt::frameworkClassName(zt::CorePDE::kPlainClassName),
+            bool misbound = false) {
     panel_ = cf::make<TestPanel>();
     panel_->cleanAnswer = clean;
+    panel_->pane->misbound = misbound;
     cf::Ref<cf::String> core = cf::String::create(coreClass);
     panel_->initWithCallback(dialog_->callback(), bundle_.get(), core.get());
     if (!panel_->corePaneObject()) return;
@@ -224,6 +249,23 @@ TEST_F(PanelLifecycle, AnUnsupportedPaperShowsTheAlertOnceAndRefusesPrinting) {
   EXPECT_FALSE(panel_->shouldPrint());
   EXPECT_TRUE(script().empty());  // the one alert took the answer
   EXPECT_EQ(setting(kZTShouldPrintAllPDEKey), "False");
+}
+
+// Bindings that cannot work are logged once each, with the file and the name: a check box on an
+// option that is not Boolean, and a key-table row for a control no pane has.
+TEST_F(PanelLifecycle, BindingsThatCannotWorkAreLoggedWithFileAndName) {
+  std::vector<std::string> lines;
+  sys::setLogSink([&](const std::string& l) { lines.push_back(l); });
+  make(std::nullopt, rt::frameworkClassName(zt::CorePDE::kPlainClassName), true);
+  sys::setLogSink({});
+  auto count = [&](const std::string& part) {
+    return std::count_if(lines.begin(), lines.end(), [&](const std::string& l) { return l.find(part) != std::string::npos; });
+  };
+  EXPECT_EQ(count("Orbita_71K_3.ppd: check box 2 is bound to \"ZTDuplex\", which is not a Boolean option"), 1);
+  EXPECT_EQ(count("check box 3"), 0);
+  EXPECT_EQ(count(bundle_->path() + ": key table row \"ZTMissing\" names control 99, which no pane has"), 1);
+  EXPECT_EQ(count("key table row \"ZTDuplex\""), 0);
+  EXPECT_EQ(count("key table row \"Collate\""), 0);
 }
 
 // The host only releases the panel: its whole end runs, the bundle's hooks included, while the

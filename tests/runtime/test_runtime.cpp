@@ -168,6 +168,15 @@ TEST_F(Runtime, MalformedDescriptionsFailWithClassPropertyAndPath) {
       {"duplicate id", "<dict><key>Class</key><string>Box</string>" + ok + "<key>ID</key><string>a</string></dict>"
            "<dict><key>Class</key><string>Box</string><key>ID</key><string>a</string></dict>",
        rt::kMalformed, "duplicate ID"},
+      {"outlet named twice", "<dict><key>Class</key><string>Box</string>" + ok + "</dict>"
+           "<dict><key>Class</key><string>Box</string>" + ok + "</dict>",
+       rt::kMalformed, "duplicate outlet 'oMain' (also Objects[0])"},
+      {"@nil reference", "<dict><key>Class</key><string>Box</string>" + ok +
+           "<key>Properties</key><dict><key>peer</key><string>@nil</string></dict></dict>",
+       rt::kBadValue, "property 'peer': '@nil'"},
+      {"absurd frame", "<dict><key>Class</key><string>Box</string>" + ok +
+           "<key>Properties</key><dict><key>frame</key><string>{{0, 0}, {1e9, 20}}</string></dict></dict>",
+       rt::kBadValue, "property 'frame': a rectangle beyond"},
       {"entry not a dictionary", "<string>Box</string>", rt::kMalformed, "Objects[0]"},
       {"no class", "<dict><key>ID</key><string>x</string></dict>", rt::kMalformed, "Class"},
   };
