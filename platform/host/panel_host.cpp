@@ -371,8 +371,23 @@ void PanelSet::layout(ui::View* view) {
   double w = single_ ? view->frame().width : std::max(view->frame().width, 480.0), h = view->frame().height;
   holder_->setFrame({0, strip, w, h});
   popUp_->setFrameOrigin({(w - popUp_->frame().width) / 2, popUp_->frame().y});
-  window_->setContentSize({w, h + strip});
-  window_->contentView()->setFrame({0, 0, w, h + strip});
+  ui::View* own = holder_->superview();
+  ui::View* root = window_->contentView();
+  ui::Rect was = own->frame();
+  own->setFrame({was.x, was.y, w, h + strip});
+  if (root != own) {
+    // The window's content wraps the panel set (the print buttons below it): what sits around
+    // the set follows its new size, keeping to the bottom and right edges.
+    double dw = w - was.width, dh = h + strip - was.height;
+    for (const cf::Ref<ui::View>& v : root->subviews())
+      if (v.get() != own) v->setFrameOrigin({v->frame().x + dw, v->frame().y + dh});
+    ui::Rect r = root->frame();
+    window_->setContentSize({r.width + dw, r.height + dh});
+    root->setFrame({0, 0, r.width + dw, r.height + dh});
+  } else {
+    window_->setContentSize({w, h + strip});
+    root->setFrame({0, 0, w, h + strip});
+  }
   window_->center();
 }
 

@@ -4,6 +4,8 @@
 // lists.
 #include <gtest/gtest.h>
 
+#include "host/print_buttons.h"
+
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -17,6 +19,7 @@
 #include "cf/string.h"
 #include "host/host_dialog.h"
 #include "host/panel_host.h"
+#include "host/print_buttons.h"
 #include "printcore/print_settings.h"
 #include "runtime/bundle.h"
 #include "ui/application.h"
@@ -128,6 +131,32 @@ TEST_F(SamplePanels, EveryBundleOfThePlugInFolderIsAPanelBehindThePopUp) {
   EXPECT_TRUE(set_->save());
   EXPECT_TRUE(set_->shouldPrint());
   EXPECT_EQ(setting("ShouldPrintAllPDE"), "True");
+}
+
+TEST_F(SamplePanels, ThePrintButtonsStayBelowThePanelAcrossPanelSwitches) {
+  open("Orbita_74K_3");
+  ui::Window* w = set_->window();
+  ui::View* panels = set_->popUp()->superview();
+  cf::Ref<host::PrintButtons> buttons = host::PrintButtons::attach(w);
+  ASSERT_TRUE(buttons);
+  for (const char* pane : {"Finishing", "Layout", "Security", "Basic"}) {
+    SCOPED_TRACE(pane);
+    run(std::string("pane ") + pane);
+    ui::View* root = w->contentView();
+    ASSERT_NE(root, panels);
+    ui::Rect set = panels->frame();
+    EXPECT_EQ(root->frame().height, set.height + host::PrintButtons::kBarHeight);
+    EXPECT_EQ(w->contentRect().height, root->frame().height);
+    for (const char* id : {"Print", "Cancel"}) {
+      ui::View* b = root->viewWithIdentifier(id);
+      ASSERT_TRUE(b) << id;
+      ui::Rect f = b->frame();
+      EXPECT_GE(f.y, set.y + set.height) << id;
+      EXPECT_LE(f.y + f.height, root->frame().height) << id;
+      EXPECT_LE(f.x + f.width, root->frame().width) << id;
+    }
+  }
+  w->setDelegate(nullptr);
 }
 
 TEST_F(SamplePanels, APPDConflictInOnePanelGreysTheOtherPanelsChoicesWithAHint) {
