@@ -581,8 +581,9 @@ TEST_F(ComWin, ChoosingAGreyedOutItemOrControlShowsWhyInTheHintArea) {
     std::string hint;
   } cases[] = {
       {"an enabled item is chosen: no hint", "choose Duplex 2", ""},
-      {"a disabled menu item", "choose Duplex 1", "PPD constraint *PageSize Env10 *ZTDuplex Double"},
-      {"a disabled check box", "toggle Staple", "rule 2 of /Library/Printers/ORBITA/71K-3/Plist/PDECustomize.CST.plist"},
+      {"a disabled menu item", "choose Duplex 1", "Not available with Paper Size: Envelope #10."},
+      // The rule has no hint text of its own.
+      {"a disabled check box", "toggle Staple", "Not available with the current settings."},
   };
   duplex_->setIdentifier("Duplex");
   staple_->setIdentifier("Staple");
@@ -600,7 +601,7 @@ TEST_F(ComWin, ChoosingAGreyedOutItemOrControlShowsWhyInTheHintArea) {
     }
     EXPECT_FALSE(text->isHidden());
     EXPECT_FALSE(icon->isHidden());
-    EXPECT_EQ(text->stringValue()->utf8().rfind(c.hint, 0), 0u) << text->stringValue()->utf8();
+    EXPECT_EQ(text->stringValue()->utf8(), c.hint);
     EXPECT_EQ(duplex_->indexOfSelectedItem(), selected);  // nothing changed
     EXPECT_EQ(staple_->state(), staple);
   }
