@@ -605,6 +605,16 @@ TEST_F(ComWin, ChoosingAGreyedOutItemOrControlShowsWhyInTheHintArea) {
     EXPECT_EQ(duplex_->indexOfSelectedItem(), selected);  // nothing changed
     EXPECT_EQ(staple_->state(), staple);
   }
+  // The sentences come from the bundle's copy of the framework's table.
+  std::ofstream(root_.path() + "/Orbita.plugin/Contents/Resources/en.lproj/Core.strings")
+      << "\"ConstraintPPDReason\" = \"%2$@ (%1$@) is set.\";\n";
+  bundle_ = rt::Bundle::open(root_.path() + "/Orbita.plugin");
+  ASSERT_TRUE(bundle_);
+  session()->Bundle = bundle_.get();
+  engine_->UIUpdate(true, true);
+  ASSERT_TRUE(script().enqueue("choose Duplex 1", &error)) << error;
+  EXPECT_TRUE(ui::Application::shared().runScript());
+  EXPECT_EQ(text->stringValue()->utf8(), "Envelope #10 (Paper Size) is set.");
   // A disabled control of no engine's table is left alone.
   auto stray = cf::make<ui::Button>(ui::Rect{0, 0, 10, 10});
   stray->setEnabled(false);
