@@ -14,6 +14,9 @@ install(EXPORT ztpdeTargets NAMESPACE ztpde:: FILE ztpde-targets.cmake DESTINATI
 if(TARGET ztpde_tool)
   install(TARGETS ztpde_tool RUNTIME DESTINATION bin)
 endif()
+if(TARGET ztpde_window)
+  install(TARGETS ztpde_window LIBRARY DESTINATION lib/ztpde)
+endif()
 
 # Every header of each layer folder lands in include/ztpde/<folder>/, so that the includes read
 # as they do inside the tree ("cf/string.h", "panel/pane_view.h"). The folders are globbed: a
@@ -45,6 +48,15 @@ if(TARGET Orbita)
   install(TARGETS Orbita LIBRARY DESTINATION ${zt_orbita_dest}/Linux)
   install(DIRECTORY ${ZT_ORBITA_BUNDLE}/Contents/ DESTINATION ${zt_orbita_dest} PATTERN Linux EXCLUDE)
 endif()
+# The sample panels: the plug-in folder ztpde dialog loads by default.
+foreach(panel IN LISTS ZT_SAMPLE_PANELS)
+  if(TARGET ${panel})
+    set(zt_panel_dest ${ZT_INSTALL_DATADIR}/PlugIns/${panel}.plugin/Contents)
+    set_target_properties(${panel} PROPERTIES INSTALL_RPATH "$ORIGIN/../../../../../lib")
+    install(TARGETS ${panel} LIBRARY DESTINATION ${zt_panel_dest}/Linux)
+    install(DIRECTORY ${ZT_PLUGIN_FOLDER}/${panel}.plugin/Contents/ DESTINATION ${zt_panel_dest} PATTERN Linux EXCLUDE)
+  endif()
+endforeach()
 
 # The CMake package: ztpde::ztpde and ztpde_add_bundle.
 install(FILES ${PROJECT_SOURCE_DIR}/cmake/ztpde-config.cmake ${PROJECT_SOURCE_DIR}/cmake/ztpde-bundle.cmake

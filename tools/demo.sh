@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # The main job on the sample driver: what the dialog learns from each queue, the PPD options it
 # binds, typed-text and page-number checks, the rule file, the ticket, secret fields, the sheet
-# preview, the dialog rendered to pictures, and the sample bundle driven by the sample host print
-# dialog.
+# preview, the dialog rendered to pictures, and then the guided tour of the sample panels on both
+# queues with a simulated printer (tools/tour.sh), written to OUT/index.html.
 set -euo pipefail
 build=$1; shift
 top=$(cd "$(dirname "$0")/.." && pwd)
@@ -58,8 +58,14 @@ step "The dialog, driven by scripted input"
 "$ztpde" ui-demo "$out/dialog.png"
 echo "picture: $out/dialog.png"
 
-step "The sample host print dialog driving the sample bundle: two-sided, then saved and checked for printing"
+step "The sample host print dialog driving the sample panels: two-sided, then saved and checked for printing"
 # The panel's per-user preferences go to the demo's folder, not the user's own.
 ZT_USER_PREFERENCES_DIR="$out/prefs" "$ztpde" dialog --root "$root" --queue Orbita_71K_3 \
-  --script 'choose Duplex 1; choose MediaType 1' "$out/print-dialog.png"
+  --script 'choose MediaType 1; pane Layout; choose Duplex 1' "$out/print-dialog.png"
 echo "picture: $out/print-dialog.png"
+
+step "Every panel's panes, sub-windows and controls"
+ZT_USER_PREFERENCES_DIR="$out/prefs" "$ztpde" dialog --list --root "$root" --queue Orbita_74K_3 | grep -E '^(pane|subwindow) '
+
+step "The guided tour of the sample panels on both queues, with a simulated printer"
+"$top/tools/tour.sh" "$build" "$out"

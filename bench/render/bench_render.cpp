@@ -1,13 +1,16 @@
 // The sheet preview as a user gets it: a whole `ztpde preview` process, against ImageMagick's
 // `convert` stacking the same layer files into a picture of the same size, each timed from
-// spawn to exit. The ratio of the two is printed at the end (goal: at most 0.33). Beside them,
-// in process: encoding a dialog-sized picture as PNG and decoding the preview's layer files.
+// spawn to exit, apart and interleaved. The ratio of the interleaved medians is printed at the
+// end (goal: at most 0.33). Beside them, in process: encoding a dialog-sized picture as PNG and
+// decoding the preview's layer files.
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -134,6 +137,43 @@ void Process(benchmark::State& state, const std::vector<std::string>* argv) {
     }
 }
 
+double secondsToRun(const std::vector<std::string>& argv) {
+  auto start = std::chrono::steady_clock::now();
+  if (!run(argv)) return -1;
+  return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
+double median(std::vector<double> v) {
+  std::sort(v.begin(), v.end());
+  return v.empty() ? 0 : v.size() % 2 ? v[v.size() / 2] : (v[v.size() / 2 - 1] + v[v.size() / 2]) / 2;
+}
+
+// The two processes one after the other in every iteration, so that a change of the machine's
+// load meets both alike; the ratio printed at the end is of these medians.
+double gOursMedian = 0, gPeerMedian = 0;
+void Interleaved(benchmark::State& state) {
+  if (gConvert.empty()) {
+    state.SkipWithError("convert (ImageMagick) is not installed; apt-get install imagemagick");
+    return;
+  }
+  std::vector<double> ours, peer;
+  for (auto _ : state) {
+    double a = secondsToRun(gPreview), b = secondsToRun(gConvert);
+    if (a < 0 || b < 0) {
+      state.SkipWithError("a command failed");
+      return;
+    }
+    ours.push_back(a);
+    peer.push_back(b);
+    state.SetIterationTime(a + b);
+  }
+  gOursMedian = median(ours);
+  gPeerMedian = median(peer);
+  state.counters["ztpde_ms"] = gOursMedian * 1e3;
+  state.counters["convert_ms"] = gPeerMedian * 1e3;
+  state.counters["ratio"] = gOursMedian / gPeerMedian;
+}
+
 void EncodePNG(benchmark::State& state) {
   // The main frame as `ztpde frame` draws it: text, icons and the sheet preview.
   auto image = gfx::loadImage(gDir + "/frame.png");
@@ -211,6 +251,8 @@ int main(int argc, char** argv) {
       ->UseRealTime()->Unit(benchmark::kMillisecond)->MinTime(1.0)->Repetitions(3)->ReportAggregatesOnly();
   benchmark::RegisterBenchmark("preview/convert", Process, &gConvert)
       ->UseRealTime()->Unit(benchmark::kMillisecond)->MinTime(1.0)->Repetitions(3)->ReportAggregatesOnly();
+  benchmark::RegisterBenchmark("preview/interleaved", Interleaved)
+      ->UseManualTime()->Unit(benchmark::kMillisecond)->MinTime(3.0);
   benchmark::RegisterBenchmark("encode/png/frame", EncodePNG)->Unit(benchmark::kMicrosecond);
   benchmark::RegisterBenchmark("decode/layers", DecodeLayers)->Unit(benchmark::kMicrosecond);
   benchmark::Initialize(&argc, argv);
@@ -221,8 +263,11 @@ int main(int argc, char** argv) {
 
   double ours = gTimes["preview/ztpde"], peer = gTimes["preview/convert"];
   if (ours > 0 && peer > 0)
-    std::printf("\nztpde preview / convert, %zu layers at %s (median real time per process): "
+    std::printf("\nrun apart: ztpde preview %.2f ms, convert %.2f ms (median real time per process)\n",
+                ours * 1e3, peer * 1e3);
+  if (gOursMedian > 0 && gPeerMedian > 0)
+    std::printf("ztpde preview / convert, %zu layers at %s, interleaved (median real time per process): "
                 "%.2f ms / %.2f ms = %.2f (goal: at most 0.33)\n",
-                gLayers.size(), kSize, ours * 1e3, peer * 1e3, ours / peer);
+                gLayers.size(), kSize, gOursMedian * 1e3, gPeerMedian * 1e3, gOursMedian / gPeerMedian);
   return 0;
 }

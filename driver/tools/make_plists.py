@@ -132,6 +132,18 @@ def panel_section():
             "BoxNumber": dict(text("digit", min_length=1, max_length=9),
                               MinValue=1, MaxValue=999999999),
             "BoxName": text("default", max_length=20),
+            "AuthUserName": text("default", max_length=64),
+            "PrintPages": text("pagenum", max_length=255, max_pages=30),
+        },
+        # The custom paper size sub-window: its limits are the "CustomPaper" entry's.
+        "CustomPaper": {
+            "DialogType": "1M",
+            "CustomPaperWidth": dict(text("digit", min_length=1, max_length=4),
+                                     MinValue=int(CUSTOM_PAPER["CustomPaper"]["MinWidth"]),
+                                     MaxValue=int(CUSTOM_PAPER["CustomPaper"]["MaxWidth"])),
+            "CustomPaperHeight": dict(text("digit", min_length=1, max_length=4),
+                                      MinValue=int(CUSTOM_PAPER["CustomPaper"]["MinHeight"]),
+                                      MaxValue=int(CUSTOM_PAPER["CustomPaper"]["MaxHeight"])),
         },
         "Authentication": {
             "DialogType": "1M",

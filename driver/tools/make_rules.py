@@ -73,6 +73,13 @@ CST_RULES = [
     rule("M_OPE_VRCHG", [cond("Finisher", "IDENT_EQU", "None"), cond("PunchUnit", "IDENT_EQU", "None")],
          [0, 1, "IDENT_OR"],
          part("PunchSet", "False", STRING, "IDENT_EVENT"), part("PunchSet", "False"), [GOUT]),
+    # Both are explained where they are greyed out.
+    rule("M_OPE_HINT", [cond("Finisher", "IDENT_EQU", "None")], [0],
+         part("StapleSet", "Finishing"), part("StapleSet"), [hint(5)]),
+    rule("M_OPE_HINT",
+         [cond("MediaType", "IDENT_EQU", "Transparency"), cond("MediaType", "IDENT_EQU", "Labels"),
+          cond("MediaType", "IDENT_EQU", "Envelope")],
+         any_of(3), part("ZTDuplex", "Layout"), part("ZTDuplex"), [hint(7)]),
     # Saddle stitching needs the booklet finisher.
     rule("M_OPE_DPICO", [cond("Finisher", "IDENT_NEQU", "BookletFinisher")], [0],
          part("Fold"), part("Fold", "Stitch"), [GOUT]),
@@ -81,12 +88,12 @@ CST_RULES = [
          [cond("ZTDuplex", "IDENT_EQU", "Double"), cond("Combination", "IDENT_EQU", "2x2"),
           cond("Combination", "IDENT_EQU", "3x3"), cond("Combination", "IDENT_EQU", "4x4")],
          [0, "IDENT_PUSH", 1, 2, "IDENT_OR", 3, "IDENT_OR", "IDENT_POP", "IDENT_AND"],
-         part("Combination", "Main"), part("Combination"), [hint(1)]),
+         part("Combination", "Layout"), part("Combination"), [hint(1)]),
     # The host's own pages per sheet together with Combination.
     rule("M_OPE_HINT",
          [cond("com.apple.print.PrintSettings.PMLayoutRows", "IDENT_LST", "", 1),
           cond("Combination", "IDENT_NEQU", "None")],
-         [0, 1, "IDENT_AND"], part("Combination", "Main"), part("Combination"), [hint(2)]),
+         [0, 1, "IDENT_AND"], part("Combination", "Layout"), part("Combination"), [hint(2)]),
     # Colour management on preprinted paper is refused with a message.
     rule("M_OPE_VRCHG",
          [cond("MediaType", "IDENT_EQU", "Preprinted"), cond("SelectColor", "IDENT_EQU", "ColorFixed")],

@@ -156,9 +156,13 @@ cf::Ref<Image> readRGBStrips(TIFF* tif, uint32_t w, uint32_t h) {
         for (uint32_t x = 0; x < w; ++x, src += 3)
           row[x] = 0xFF000000u | (uint32_t(src[0]) << 16) | (uint32_t(src[1]) << 8) | src[2];
       } else if (associated) {
-        for (uint32_t x = 0; x < w; ++x, src += 4)
-          row[x] = (uint32_t(src[3]) << 24) | (uint32_t(src[0]) << 16) | (uint32_t(src[1]) << 8) |
-                   src[2];
+        // R G B A in memory is 0xAABBGGRR read little-endian: swapping red and blue gives
+        // cairo's 0xAARRGGBB, in a loop the compiler vectorises.
+        for (uint32_t x = 0; x < w; ++x, src += 4) {
+          uint32_t p = uint32_t(src[0]) | (uint32_t(src[1]) << 8) | (uint32_t(src[2]) << 16) |
+                       (uint32_t(src[3]) << 24);
+          row[x] = (p & 0xFF00FF00u) | ((p >> 16) & 0xFFu) | ((p & 0xFFu) << 16);
+        }
       } else {
         // Rounded as libtiff premultiplies, so both readers give the same pixels.
         for (uint32_t x = 0; x < w; ++x, src += 4) {
@@ -611,7 +615,8 @@ bool encodePNG(const Image& image, std::vector<uint8_t>& out) {
 
 bool writePNG(const Image& image, const std::string& path) {
   std::vector<uint8_t> bytes;
-  return encodePNG(image, bytes) && sys::writeFileAtomically(path, bytes);
+  // A picture is drawn again on demand: replaced atomically, not flushed to disk.
+  return encodePNG(image, bytes) && sys::writeFileAtomically(path, bytes, sys::Durability::Unsynced);
 }
 
 // --- BitmapContext ---

@@ -93,7 +93,8 @@ std::vector<uint8_t> copySystemIconFamily(uint32_t creator, uint32_t type);
 cairo_font_face_t* sansFontFace(bool bold);
 void selectSansFont(cairo_t* cr, double size, bool bold);
 
-// PNG output. The file is replaced atomically; false on any failure.
+// PNG output. The file is replaced atomically (not flushed to disk: pictures are made again on
+// demand); false on any failure.
 bool writePNG(const Image& image, const std::string& path);
 bool encodePNG(const Image& image, std::vector<uint8_t>& out);
 

@@ -1,10 +1,18 @@
 #include "host/panel_host.h"
 
+#include <algorithm>
+#include <cctype>
+#include <filesystem>
+
+#include "printcore/cups_ppd.h"
+
 #include "cf/array.h"
 #include "cf/string.h"
 #include "host/host_dialog.h"
 #include "ui/alert.h"
 #include "ui/application.h"
+#include "ui/popup_button.h"
+#include "ui/responder.h"
 #include "ui/run_loop.h"
 #include "ui/scripted_input.h"
 #include "ui/view.h"
@@ -95,7 +103,14 @@ bool PanelHost::show() {
   if (closed_) return false;
   ui::View* view = panel_->panelView();
   if (!view) return false;
-  if (window_->contentView() != view) {
+  if (holder_) {
+    if (view->superview() != holder_) {
+      std::vector<cf::Ref<ui::View>> old = holder_->subviews();
+      for (auto& v : old) v->removeFromSuperview();
+      view->setFrameOrigin({0, 0});
+      holder_->addSubview(view);
+    }
+  } else if (window_->contentView() != view) {
     // The dialog sizes its window to the panel.
     window_->setContentSize({view->frame().width, view->frame().height});
     window_->setContentView(view);
@@ -161,7 +176,11 @@ void PanelHost::close(bool userCanceled) {
     showing_ = false;
     panel_->terminate();
   }
-  if (window_) {
+  if (holder_) {
+    // The window is the panel set's; only this panel's view leaves it.
+    std::vector<cf::Ref<ui::View>> shown = holder_->subviews();
+    for (auto& v : shown) v->removeFromSuperview();
+  } else if (window_) {
     if (ui::Window* sheet = window_->attachedSheet()) window_->endSheet(sheet);
     window_->orderOut();
     window_->setContentView(nullptr);
@@ -175,8 +194,67 @@ void PanelHost::close(bool userCanceled) {
 
 void PanelHost::tick(double seconds) { ui::RunLoop::main().advance(seconds); }
 
-bool PanelHost::runScript(std::string_view actions, std::string& error) {
+namespace {
+
+std::string firstWord(std::string_view action, std::string_view* rest) {
+  size_t end = action.find_first_of(" \t");
+  std::string word(action.substr(0, end));
+  std::string_view r = end == std::string_view::npos ? std::string_view() : action.substr(end);
+  while (!r.empty() && (r.front() == ' ' || r.front() == '\t')) r.remove_prefix(1);
+  if (rest) *rest = r;
+  return word;
+}
+
+std::string unquote(std::string_view s) {
+  if (s.size() >= 2 && s.front() == '"' && s.back() == '"') return std::string(s.substr(1, s.size() - 2));
+  return std::string(s);
+}
+
+bool equalFolded(std::string_view a, std::string_view b) {
+  return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
+           return std::tolower(static_cast<unsigned char>(x)) == std::tolower(static_cast<unsigned char>(y));
+         });
+}
+
+// "open NAME" is the press of the button that opens the sub-window NAME.
+std::string rewriteOpen(std::string_view actions) {
+  std::string out;
+  for (const std::string& a : splitActions(actions)) {
+    std::string_view rest;
+    std::string word = firstWord(a, &rest);
+    out += word == "open" ? "press " + std::string(rest) : a;
+    out += '\n';
+  }
+  return out;
+}
+
+}  // namespace
+
+std::vector<std::string> splitActions(std::string_view actions) {
+  std::vector<std::string> out;
+  std::string cur;
+  bool quoted = false;
+  auto flush = [&] {
+    size_t b = cur.find_first_not_of(" \t\r");
+    size_t e = cur.find_last_not_of(" \t\r");
+    if (b != std::string::npos) out.push_back(cur.substr(b, e - b + 1));
+    cur.clear();
+  };
+  for (char c : actions) {
+    if (c == '"') quoted = !quoted;
+    if (!quoted && (c == ';' || c == '\n')) {
+      flush();
+      continue;
+    }
+    cur += c;
+  }
+  flush();
+  return out;
+}
+
+bool PanelHost::runScript(std::string_view actionsIn, std::string& error) {
   ui::Application& app = ui::Application::shared();
+  const std::string actions = rewriteOpen(actionsIn);
   if (!app.script().enqueue(actions, &error)) return false;
   size_t failuresBefore = app.failures().size();
   bool ran = app.runScript();
@@ -190,6 +268,183 @@ bool PanelHost::runScript(std::string_view actions, std::string& error) {
     return false;
   }
   return true;
+}
+
+// ---- PanelSet
+
+std::vector<std::string> PanelSet::bundlesIn(const std::string& folder) {
+  namespace fs = std::filesystem;
+  std::vector<std::string> out;
+  std::error_code ec;
+  for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec))
+    if (it->path().extension() == ".plugin" && it->is_directory(ec)) out.push_back(it->path().string());
+  std::sort(out.begin(), out.end());
+  return out;
+}
+
+namespace {
+
+// The dialog's own strip above the panel: the panel pop-up.
+constexpr double kPopUpStrip = 40;
+
+class PopUpTarget final : public ui::Responder {
+ public:
+  explicit PopUpTarget(PanelSet* set) {
+    registerAction("selectPanel:", [set](cf::Object* sender) {
+      if (auto* p = dynamic_cast<ui::PopUpButton*>(sender); p && p->indexOfSelectedItem() >= 0)
+        set->showPanel(static_cast<size_t>(p->indexOfSelectedItem()));
+    });
+  }
+};
+
+std::vector<std::pair<std::string, std::string>> markedChoices(ppd_file_t* ppd) {
+  std::vector<std::pair<std::string, std::string>> out;
+  if (!ppd) return out;
+  for (ppd_option_t* o = ppdFirstOption(ppd); o; o = ppdNextOption(ppd)) {
+    ppd_choice_t* c = ppdFindMarkedChoice(ppd, o->keyword);
+    out.emplace_back(o->keyword, c ? c->choice : "");
+  }
+  return out;
+}
+
+}  // namespace
+
+std::unique_ptr<PanelSet> PanelSet::open(Dialog& dialog, const std::vector<std::string>& bundlePaths,
+                                         std::string& error, cf::Ref<ui::Window>* alertWindow) {
+  if (bundlePaths.empty()) {
+    error = "no dialog-extension bundle to load";
+    return nullptr;
+  }
+  std::unique_ptr<PanelSet> set(new PanelSet());
+  set->dialog_ = &dialog;
+  set->window_ = cf::make<ui::Window>(ui::Rect{0, 0, 660, 460}, ui::kTitledWindowMask);
+  set->window_->setTitle("Print");
+  set->holder_ = cf::make<ui::View>(ui::Rect{0, kPopUpStrip, 660, 420});
+  set->popUp_ = cf::make<ui::PopUpButton>(ui::Rect{200, 9, 260, 22});
+  set->popUp_->setIdentifier("Panel");
+  set->target_ = cf::make<PopUpTarget>(set.get());
+  set->popUp_->setTarget(set->target_.get());
+  set->popUp_->setAction("selectPanel:");
+  auto content = cf::make<ui::View>(ui::Rect{0, 0, 660, 460});
+  content->addSubview(set->popUp_.get());
+  content->addSubview(set->holder_.get());
+  set->window_->setContentView(content.get());
+  for (const std::string& path : bundlePaths) {
+    std::unique_ptr<PanelHost> p = PanelHost::open(dialog, path, error, alertWindow);
+    if (!p) return nullptr;
+    p->window_ = set->window_;
+    p->holder_ = set->holder_.get();
+    set->panels_.push_back(std::move(p));
+  }
+  for (size_t i = 0; i < set->panels_.size(); ++i) set->popUp_->addItemWithTitle(set->panelName(i));
+  // One panel is shown as it is, without a pop-up to choose it from.
+  set->single_ = set->panels_.size() == 1;
+  set->popUp_->setHidden(set->single_);
+  set->marks_ = markedChoices(dialog.ppd());
+  set->popUp_->selectItemAtIndex(0);
+  if (!set->panels_[0]->show()) {
+    error = "the panel \"" + set->panelName(0) + "\" has no view";
+    return nullptr;
+  }
+  set->layout(set->panels_[0]->panel().panelView());
+  return set;
+}
+
+PanelSet::~PanelSet() { close(true); }
+
+std::string PanelSet::panelName(size_t i) const {
+  cf::Ref<cf::String> n = panels_.at(i)->panel().panelName();
+  if (n && !n->utf8().empty()) return n->utf8();
+  rt::Bundle* b = panels_.at(i)->bundle();
+  return b ? std::filesystem::path(b->path()).stem().string() : "Panel " + std::to_string(i + 1);
+}
+
+int PanelSet::find(std::string_view name) const {
+  for (size_t i = 0; i < panels_.size(); ++i)
+    if (equalFolded(panelName(i), name)) return static_cast<int>(i);
+  return -1;
+}
+
+void PanelSet::layout(ui::View* view) {
+  if (!view) return;
+  const double strip = single_ ? 0 : kPopUpStrip;
+  double w = single_ ? view->frame().width : std::max(view->frame().width, 480.0), h = view->frame().height;
+  holder_->setFrame({0, strip, w, h});
+  popUp_->setFrameOrigin({(w - popUp_->frame().width) / 2, popUp_->frame().y});
+  window_->setContentSize({w, h + strip});
+  window_->contentView()->setFrame({0, 0, w, h + strip});
+  window_->center();
+}
+
+bool PanelSet::showPanel(size_t i) {
+  if (closed_ || i >= panels_.size()) return false;
+  if (i == current_ && panels_[i]->isShowing()) return true;
+  panels_[current_]->hide();
+  // What the user typed stays when the panel comes back (showing restores from the settings).
+  panels_[current_]->save();
+  noticeOptionChanges();
+  current_ = i;
+  popUp_->selectItemAtIndex(static_cast<int64_t>(i));
+  if (!panels_[i]->show()) return false;
+  layout(panels_[i]->panel().panelView());
+  return true;
+}
+
+void PanelSet::noticeOptionChanges() {
+  if (closed_) return;
+  auto now = markedChoices(dialog_->ppd());
+  for (const auto& [keyword, choice] : now) {
+    auto was = std::find_if(marks_.begin(), marks_.end(), [&](const auto& m) { return m.first == keyword; });
+    if (was != marks_.end() && was->second == choice) continue;
+    for (size_t j = 0; j < panels_.size(); ++j)
+      if (j != current_) panels_[j]->optionChanged(keyword, choice);
+  }
+  // The others may have changed marks in turn; what they did is settled, not passed on again.
+  marks_ = markedChoices(dialog_->ppd());
+}
+
+bool PanelSet::runScript(std::string_view actions, std::string& error) {
+  std::string script;
+  for (const std::string& a : splitActions(actions)) {
+    std::string_view rest;
+    if (firstWord(a, &rest) != "pane") {
+      script += a + "\n";
+      continue;
+    }
+    std::string name = unquote(rest);
+    int i = find(name);
+    if (i < 0) {
+      error = "no panel \"" + name + "\"";
+      return false;
+    }
+    script += "choose Panel " + std::to_string(i) + "\n";
+  }
+  bool ok = current().runScript(script, error);
+  noticeOptionChanges();
+  return ok;
+}
+
+bool PanelSet::save() {
+  bool ok = true;
+  for (auto& p : panels_) ok = p->save() && ok;
+  return ok;
+}
+
+bool PanelSet::shouldPrint() {
+  bool ok = true;
+  for (auto& p : panels_) ok = p->shouldPrint() && ok;
+  return ok;
+}
+
+void PanelSet::close(bool userCanceled) {
+  if (closed_) return;
+  closed_ = true;
+  for (auto& p : panels_) p->close(userCanceled);
+  panels_.clear();
+  if (window_) {
+    window_->orderOut();
+    window_->setContentView(nullptr);
+  }
 }
 
 }  // namespace host

@@ -20,6 +20,12 @@
 
 #include "ui/window.h"
 
+namespace ui {
+class PopUpButton;
+class Responder;
+class View;
+}
+
 namespace host {
 
 class Dialog;
@@ -73,12 +79,15 @@ class PanelHost {
 
   // Moves the run loop's clock by one polling interval of the panel (0.4 s), firing its timer.
   void tick(double seconds = 0.4);
-  // Delivers scripted user input to the dialog's window (the scripted-input text form); false
-  // with a message on a malformed script or an action that did not reach its control.
+  // Delivers scripted user input to the dialog's window (the scripted-input text form, plus
+  // "open NAME": press the button that opens the sub-window NAME); false with a message on a
+  // malformed script or an action that did not reach its control.
   bool runScript(std::string_view actions, std::string& error);
 
  private:
+  friend class PanelSet;
   PanelHost() = default;
+  ui::View* holder_ = nullptr;  // in a panel set: where the panel's view goes in the shared window
   static std::unique_ptr<PanelHost> load(Dialog& dialog, const std::string& bundlePath, std::string& error);
 
   Dialog* dialog_ = nullptr;
@@ -92,5 +101,69 @@ class PanelHost {
   bool closed_ = false;
   std::string lastAlert_;
 };
+
+// The panels of one print dialog: every dialog-extension bundle of the driver's plug-in folder,
+// one panel shown at a time behind the dialog's panel pop-up ("Panel"), as the print dialog
+// does. When the user leaves a panel, every PPD option whose marked choice it changed is told
+// to the other panels (PPDOptionKeyValueDidChange). A single panel is shown without the pop-up.
+class PanelSet {
+ public:
+  // The bundles ("*.plugin") of a plug-in folder, by name; empty when there are none.
+  static std::vector<std::string> bundlesIn(const std::string& folder);
+  // Opens every bundle in order and shows the first panel. Null with a message naming the
+  // bundle when one cannot be opened, or when none is given.
+  // With alertWindow given, a bundle that cannot be opened is also shown to the user as
+  // PanelHost::open shows it.
+  static std::unique_ptr<PanelSet> open(Dialog& dialog, const std::vector<std::string>& bundlePaths,
+                                        std::string& error, cf::Ref<ui::Window>* alertWindow = nullptr);
+  ~PanelSet();
+  PanelSet(const PanelSet&) = delete;
+  PanelSet& operator=(const PanelSet&) = delete;
+
+  size_t count() const { return panels_.size(); }
+  PanelHost& panel(size_t i) const { return *panels_.at(i); }
+  PanelHost& current() const { return *panels_.at(current_); }
+  size_t currentIndex() const { return current_; }
+  // The panel's name as the pop-up shows it.
+  std::string panelName(size_t i) const;
+  // The panel of that name (case-insensitive), or -1.
+  int find(std::string_view name) const;
+  ui::Window* window() const { return window_.get(); }
+  ui::PopUpButton* popUp() const { return popUp_.get(); }
+
+  // Hides and saves the shown panel, tells the others what it changed in the PPD and shows
+  // panel i.
+  bool showPanel(size_t i);
+  // Scripted input as PanelHost::runScript, plus "pane NAME": choose the panel NAME in the
+  // panel pop-up. Unknown panel names are refused before anything runs.
+  bool runScript(std::string_view actions, std::string& error);
+  // Tells every panel but the shown one about PPD options whose marked choice changed since the
+  // last look.
+  void noticeOptionChanges();
+
+  // Each panel in order; false when one answers false (all are still asked).
+  bool save();
+  bool shouldPrint();
+  void close(bool userCanceled);
+
+ private:
+  PanelSet() = default;
+  void layout(ui::View* view);
+
+  Dialog* dialog_ = nullptr;
+  std::vector<std::unique_ptr<PanelHost>> panels_;
+  size_t current_ = 0;
+  cf::Ref<ui::Window> window_;
+  cf::Ref<ui::PopUpButton> popUp_;
+  cf::Ref<ui::View> holder_;
+  cf::Ref<ui::Responder> target_;
+  std::vector<std::pair<std::string, std::string>> marks_;
+  bool single_ = false;
+  bool closed_ = false;
+};
+
+// Splits scripted input into its actions (";" or new lines, not inside double quotes), trimmed,
+// empty ones dropped.
+std::vector<std::string> splitActions(std::string_view actions);
 
 }  // namespace host

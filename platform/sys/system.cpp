@@ -196,7 +196,7 @@ std::string folderOf(const std::string& path) {
 
 }  // namespace
 
-bool writeFileAtomically(const std::string& path, std::span<const uint8_t> bytes) {
+bool writeFileAtomically(const std::string& path, std::span<const uint8_t> bytes, Durability durability) {
   if (path.empty() || path.back() == '/') return false;
   const std::string dir = folderOf(path);
   removeStaleTemporaries(dir);
@@ -221,7 +221,7 @@ bool writeFileAtomically(const std::string& path, std::span<const uint8_t> bytes
   // A replaced file keeps its permissions.
   struct stat st {};
   if (stat(path.c_str(), &st) == 0) ok = ok && fchmod(fd, st.st_mode & 07777) == 0;
-  ok = ok && fsync(fd) == 0;
+  ok = ok && (durability == Durability::Unsynced || fsync(fd) == 0);
   ok = (::close(fd) == 0) && ok;
   if (ok && gFailRenames.load() > 0) {
     gFailRenames.fetch_sub(1);
@@ -233,7 +233,7 @@ bool writeFileAtomically(const std::string& path, std::span<const uint8_t> bytes
     return false;
   }
   // Make the rename itself durable.
-  int dfd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY);
+  int dfd = durability == Durability::Synced ? ::open(dir.c_str(), O_RDONLY | O_DIRECTORY) : -1;
   if (dfd >= 0) {
     fsync(dfd);
     ::close(dfd);
@@ -241,8 +241,9 @@ bool writeFileAtomically(const std::string& path, std::span<const uint8_t> bytes
   return true;
 }
 
-bool writeFileAtomically(const std::string& path, std::string_view bytes) {
-  return writeFileAtomically(path, std::span<const uint8_t>(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size()));
+bool writeFileAtomically(const std::string& path, std::string_view bytes, Durability durability) {
+  return writeFileAtomically(path, std::span<const uint8_t>(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size()),
+                             durability);
 }
 
 bool readFile(const std::string& path, std::string& out, size_t maxBytes) {

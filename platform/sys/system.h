@@ -43,8 +43,14 @@ void setLogSink(std::function<void(const std::string&)> sink);
 // False (old file untouched, temporary removed) on any failure. The temporary's short name
 // (".zt-PID-N") leaves every legal file name writable; temporaries that writers killed mid-write
 // left in the folder (their process gone, or older than an hour) are removed first.
-bool writeFileAtomically(const std::string& path, std::span<const uint8_t> bytes);
-bool writeFileAtomically(const std::string& path, std::string_view bytes);
+// Unsynced skips the two flushes (file and folder): the replace is as atomic for readers and
+// for a crash of the writer, but a crash of the system may lose it. For output that is made
+// again on demand (pictures), where each flush costs milliseconds on a busy disk.
+enum class Durability { Synced, Unsynced };
+bool writeFileAtomically(const std::string& path, std::span<const uint8_t> bytes,
+                         Durability durability = Durability::Synced);
+bool writeFileAtomically(const std::string& path, std::string_view bytes,
+                         Durability durability = Durability::Synced);
 
 // Reads a whole file; false when it cannot be opened or read, or is larger than maxBytes.
 bool readFile(const std::string& path, std::string& out, size_t maxBytes = 64u << 20);

@@ -16,7 +16,12 @@ void vRappedEnableAllItems(PDEControlData* control) {
 }
 
 void vDisableBody(PDEControlData* control) {
-  if (cst_detail::enabledItems(control, 2) == 1) PDEControlDataSetEnabled(control, false);
+  ui::PopUpButton* popup = cst_detail::popUpOf(control);
+  if (cst_detail::enabledItems(control, 2, popup) != 1) return;
+  if (popup)
+    popup->setEnabled(false);
+  else
+    PDEControlDataSetEnabled(control, false);
 }
 
 void UIConstraintsPPDDisableRelatedControl(CTbl* table, PDEControlData* control, const KEYTABLE_UICST_PPD* keyTable,
@@ -41,10 +46,13 @@ void UIConstraintsPPDEnableAllControlsArgument(CTbl* table, const KEYTABLE_UICST
     } else if (kind == kCtlKindPopupButton) {
       auto* popup = dynamic_cast<ui::PopUpButton*>(PDEControlDataControl(control));
       int64_t items = popup ? popup->numberOfItems() : -1;
+      // The menu is the control: enabled through it, without looking its class up again.
       if (items == 1) {
-        PDEControlDataSetEnabled(control, false);
+        popup->setEnabled(false);
         UIConstraintsPPDDisableRelatedControl(table, control, keyTable, keyCount);
         singles.push_back(control);
+      } else if (popup) {
+        popup->setEnabled(true);
       } else {
         PDEControlDataSetEnabled(control, true);
       }

@@ -37,11 +37,19 @@ void disableItem(CTbl* table, PDEControlData* control, int32_t item, std::string
   noteDisabled(table, control, item, std::move(choice));
 }
 
+ui::PopUpButton* popUpOf(const PDEControlData* control) {
+  if (PDEControlDataKind(control) != kCtlKindPopupButton) return nullptr;
+  return dynamic_cast<ui::PopUpButton*>(PDEControlDataControl(control));
+}
+
 int32_t enabledItems(const PDEControlData* control, int32_t upTo) {
+  return enabledItems(control, upTo, popUpOf(control));
+}
+
+int32_t enabledItems(const PDEControlData* control, int32_t upTo, const ui::PopUpButton* popup) {
   int32_t enabled = 0;
   // A pop-up menu is walked directly: this runs after every item a pass disables.
   if (PDEControlDataKind(control) == kCtlKindPopupButton) {
-    auto* popup = dynamic_cast<ui::PopUpButton*>(PDEControlDataControl(control));
     int64_t items = popup ? popup->numberOfItems() : 0;
     for (int64_t i = 0; i < items && enabled < upTo; ++i) {
       const ui::MenuItem* mi = popup->itemAtIndex(i);

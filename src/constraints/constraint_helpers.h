@@ -12,6 +12,9 @@ struct CTbl;
 struct PDEControlData;
 struct KEYTABLE_UICST_PPD;
 struct ZTSession;
+namespace ui {
+class PopUpButton;
+}
 
 namespace cst_detail {
 
@@ -25,6 +28,10 @@ void disableControl(CTbl* table, PDEControlData* control);
 void disableItem(CTbl* table, PDEControlData* control, int32_t item, std::string choice = {});
 // Enabled items, counting up to upTo.
 int32_t enabledItems(const PDEControlData* control, int32_t upTo);
+// The same with the control's menu already looked up (popUpOf).
+int32_t enabledItems(const PDEControlData* control, int32_t upTo, const ui::PopUpButton* popup);
+// The control's menu when it is a pop-up menu, else null.
+ui::PopUpButton* popUpOf(const PDEControlData* control);
 // Selects the first enabled item; with none, item 1 and the control disabled. False when no
 // item was enabled.
 bool selectFirstEnabled(CTbl* table, PDEControlData* control);

@@ -64,6 +64,18 @@ TEST_F(SystemTest, AFailedReplaceLeavesTheOldFileAndNoTemporary) {
   EXPECT_EQ(read(path), "new");
 }
 
+TEST_F(SystemTest, AnUnsyncedReplaceIsAtomicToo) {
+  std::string path = dir + "/picture.png";
+  ASSERT_TRUE(sys::writeFileAtomically(path, std::string_view("old"), sys::Durability::Unsynced));
+  sys::testing::failNextRenames(1);
+  EXPECT_FALSE(sys::writeFileAtomically(path, std::string_view("new"), sys::Durability::Unsynced));
+  EXPECT_EQ(read(path), "old");
+  EXPECT_EQ(allEntries(), 1);
+  EXPECT_TRUE(sys::writeFileAtomically(path, std::string_view("new"), sys::Durability::Unsynced));
+  EXPECT_EQ(read(path), "new");
+  EXPECT_EQ(allEntries(), 1);
+}
+
 TEST_F(SystemTest, EveryLegalNameIsWritable) {
   for (size_t length : {1, 200, 243, 244, 250, 255}) {
     std::string path = dir + "/" + std::string(length, 'n');

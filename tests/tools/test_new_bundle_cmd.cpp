@@ -66,7 +66,17 @@ TEST(DriverCommand, AddPluginMergesSectionAndRulesAndRefusesAMalformedRuleSet) {
   r = zttest::runTool("rules check '" + plist + "PDECustomize.CST.plist' --plugin AcmePDE");
   EXPECT_EQ(r.status, 0) << r.out;
 
-  // Without --section an enabled one with a "Main" group; a file's only rule set is the
+  // Merging only the rules again keeps the plug-in's section as it was merged.
+  r = zttest::runTool("driver add-plugin AcmePDE --rules '" + dir + "/driver/AcmePDE.CST.plist' --root '" +
+                      root.path() + "'");
+  ASSERT_EQ(r.status, 0) << r.out;
+  EXPECT_NE(r.out.find("section kept"), std::string::npos) << r.out;
+  custom = readDict(plist + "PDECustomize.plist");
+  section = cf::dyn<cf::Dictionary>(custom->get("AcmePDE"));
+  ASSERT_TRUE(section);
+  EXPECT_TRUE(section->get("Account")) << "the section was replaced by the default one";
+
+  // A new plug-in without --section gets an enabled section with a "Main" group; a file's only rule set is the
   // plug-in's whatever its name there.
   // --encrypt adds keys to the encryption targets once, keeping the listed ones.
   r = zttest::runTool("driver add-plugin Beta --rules '" + dir + "/driver/AcmePDE.CST.plist' --encrypt BetaPin " +

@@ -106,4 +106,20 @@ TEST_F(SnmpCommand, FailuresSayWhy) {
   EXPECT_NE(r.out.find("no usable printer address"), std::string::npos) << r.out;
 }
 
+// The device-information dialog's acquisition, through the tool: what it read and its message.
+TEST_F(SnmpCommand, DeviceInfoAcquiresAndSaysHowItWent) {
+  zttest::ToolResult r = zttest::runTool("device-info --acquire --root " + root_.path());
+  EXPECT_EQ(r.status, 0) << r.out;
+  EXPECT_EQ(r.out.find("(not acquired)"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("(acquired "), std::string::npos) << "the message names the date\n" << r.out;
+
+  // Nobody answers: the dialog's hint, and no second try.
+  pointQueuesAt("lpd://127.0.0.1:" + std::to_string(SnmpAgent::freeUdpPort()) + "/q");
+  r = zttest::runTool("device-info --acquire --root " + root_.path());
+  EXPECT_EQ(r.status, 0) << r.out;
+  EXPECT_NE(r.out.find("message: The printer's information could not be acquired.\nacquire: disabled\n"),
+            std::string::npos)
+      << r.out;
+}
+
 }  // namespace

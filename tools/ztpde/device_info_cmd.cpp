@@ -3,7 +3,7 @@
 // printer differs from the PPD, "(not acquired)" where nothing was read or remembered), its
 // message and whether it would let the user acquire. With --acquire the dialog reads the printer
 // on its worker thread first, as its acquire button does, and remembers the result. Messages
-// come from the bundle's "Core" table when one is given.
+// come from the bundle's "Core" table (the sample bundle's without --bundle).
 #include <cstdio>
 #include <string>
 
@@ -23,7 +23,7 @@ int deviceInfoCommand(const Args& argsIn) {
   const char* usage = "usage: ztpde device-info [--root DIR] [--queue NAME] [--bundle DIR] [--acquire]\n";
   Args args = argsIn;
   const bool acquire = takeFlag(args, "--acquire");
-  const std::string bundlePath = takeOption(args, "--bundle");
+  std::string bundlePath = takeOption(args, "--bundle");
   std::string error;
   auto panel = openHostPanel(args, error);
   if (!panel) {
@@ -34,6 +34,8 @@ int deviceInfoCommand(const Args& argsIn) {
     std::fprintf(stderr, "%s", usage);
     return 2;
   }
+  // The framework's messages come from a bundle's resources: the sample bundle's by default.
+  if (bundlePath.empty()) bundlePath = sampleBundlePath();
   cf::Ref<rt::Bundle> bundle;
   if (!bundlePath.empty()) {
     rt::Error e;

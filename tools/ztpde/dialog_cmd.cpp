@@ -1,11 +1,13 @@
 // ztpde dialog [--root DIR] [--server HOST[:PORT]] [--queue NAME] [--bundle DIR] [--script ACTIONS]
-// [--all] OUT.png: the simulated host print dialog driving a dialog-extension bundle (default:
-// the sample bundle of this build) on a queue of the sample tree or of a CUPS server: the panel
-// is shown, the scripted input applied, one polling interval
-// run, the panel hidden and saved; then the summary, the print check and the ticket keys the
-// panel wrote are printed, and the frontmost window (--all: every open window) is drawn to PNG.
-// With --window the dialog opens in a real window instead, with Print and Cancel, and the same
-// lines follow the press (OUT.png is then optional).
+// [--all] OUT.png: the simulated host print dialog driving dialog-extension bundles (--bundle: one
+// bundle or a plug-in folder of them; default: the sample panels of this build) on a queue of the
+// sample tree or of a CUPS server: the first panel is shown, the scripted input applied ("pane
+// NAME" switches panels), one polling interval run, the panels hidden and saved; then each panel's
+// summary, the print check and the ticket keys the panels wrote are printed, and the frontmost
+// window (--all: every open window) is drawn to PNG. With --list (and no OUT.png) only the panes,
+// sub-windows and controls are printed after the script. With --window the dialog opens in a real
+// window instead, with Print and Cancel, and the same lines follow the press (OUT.png is then
+// optional).
 #include <algorithm>
 #include <cstdio>
 #include <filesystem>
@@ -22,6 +24,7 @@
 #include "dialog_window.h"
 #include "host/host_dialog.h"
 #include "host/panel_host.h"
+#include "dialog_list.h"
 #include "host_open.h"
 #include "printcore/print_settings.h"
 #include "runtime/bundle.h"
@@ -37,21 +40,28 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// The sample bundle beside the executable's folder: build/<dir>/bin -> build/<dir>/bundles in a
-// build, <prefix>/bin -> <prefix>/share/ztpde/bundles once installed.
-std::string sampleBundle() {
+// The sample panels' plug-in folder beside the executable's folder: build/<dir>/bin ->
+// build/<dir>/PlugIns in a build, <prefix>/bin -> <prefix>/share/ztpde/PlugIns once installed.
+std::string samplePlugIns() {
   std::error_code ec;
   fs::path exe = fs::read_symlink("/proc/self/exe", ec);
   if (!ec) {
-    for (const char* rel : {"bundles/Orbita.plugin", "share/ztpde/bundles/Orbita.plugin"}) {
+    for (const char* rel : {"PlugIns", "share/ztpde/PlugIns"}) {
       fs::path b = exe.parent_path().parent_path() / rel;
       if (fs::is_directory(b, ec)) return b.string();
     }
   }
-#ifdef ZT_ORBITA_BUNDLE
-  if (fs::is_directory(ZT_ORBITA_BUNDLE, ec)) return ZT_ORBITA_BUNDLE;
+#ifdef ZT_PLUGIN_FOLDER
+  if (fs::is_directory(ZT_PLUGIN_FOLDER, ec)) return ZT_PLUGIN_FOLDER;
 #endif
   return {};
+}
+
+// A bundle, or every bundle of a plug-in folder.
+std::vector<std::string> bundlesOf(const std::string& path) {
+  std::error_code ec;
+  if (fs::exists(fs::path(path) / "Contents", ec) || !fs::is_directory(path, ec)) return {path};
+  return host::PanelSet::bundlesIn(path);
 }
 
 std::string describe(const cf::Object* v) {
@@ -107,6 +117,7 @@ int dialogCommand(const Args& argsIn) {
   const char* usage =
       "usage: ztpde dialog [--root DIR] [--server HOST[:PORT]] [--queue NAME] [--bundle DIR] [--script ACTIONS] [--all]"
       " OUT.png\n"
+      "       ztpde dialog --list [--root DIR] [--queue NAME] [--bundle DIR] [--script ACTIONS]\n"
       "       ztpde dialog --window [--root DIR] [--server HOST[:PORT]] [--queue NAME] [--bundle DIR] [OUT.png]\n";
   if (takeFlag(args, "--help")) {
     std::printf("%s\n"
@@ -115,12 +126,15 @@ int dialogCommand(const Args& argsIn) {
                 "identifier, title or #tag; a name with spaces goes in double quotes, a range is LOC LEN.\n"
                 "A script that leaves a sub-window or alert open is drawn with it in front, then the\n"
                 "window is cancelled with the Escape key; --all draws every open window side by side.\n"
-                "Alerts of the print check are printed and answered with their first button.\n\n"
+                "Alerts of the print check are printed and answered with their first button.\n"
+                "Two more actions: \"pane NAME\" shows the panel NAME (the panel pop-up's item), and\n"
+                "\"open NAME\" presses the button that opens the sub-window NAME.\n\n"
                 "%s",
                 usage, ui::kScriptedInputSyntax);
     return 0;
   }
   const bool all = takeFlag(args, "--all");
+  const bool list = takeFlag(args, "--list");
   const bool windowed = takeFlag(args, "--window");
   std::string bundlePath = takeOption(args, "--bundle");
   std::string script = takeOption(args, "--script");
@@ -135,11 +149,12 @@ int dialogCommand(const Args& argsIn) {
     return 1;
   }
   std::string queue = takeOption(args, "--queue");
-  if (args.size() > 1 || (args.empty() && !windowed) || (!args.empty() && args[0].starts_with("--"))) {
+  if (args.size() > (list ? 0u : 1u) || (args.empty() && !windowed && !list) ||
+      (!args.empty() && args[0].starts_with("--"))) {
     std::fprintf(stderr, "%s", usage);
     return 2;
   }
-  if (bundlePath.empty()) bundlePath = sampleBundle();
+  if (bundlePath.empty()) bundlePath = samplePlugIns();
   if (bundlePath.empty()) {
     std::fprintf(stderr, "ztpde: no sample bundle in this build; give --bundle DIR\n");
     return 1;
@@ -158,25 +173,21 @@ int dialogCommand(const Args& argsIn) {
   }
   const std::map<std::string, std::string> before = snapshot(*dialog->printSettings());
   cf::Ref<ui::Window> alertWindow;
-  std::unique_ptr<host::PanelHost> panel = host::PanelHost::open(*dialog, bundlePath, error, &alertWindow);
-  if (!panel) {
+  std::unique_ptr<host::PanelSet> panels = host::PanelSet::open(*dialog, bundlesOf(bundlePath), error, &alertWindow);
+  if (!panels) {
     // The picture shows the dialog's alert, as the user would see it.
     if (alertWindow && !args.empty()) (void)ui::writeWindowPNG(alertWindow.get(), args[0]);
     std::fprintf(stderr, "ztpde: the panel cannot be shown: %s\n", error.c_str());
     return 1;
   }
-  if (!panel->show()) {
-    std::fprintf(stderr, "ztpde: the panel has no view\n");
-    return 1;
-  }
   // The frontmost window, or every window on screen from the print dialog forward.
   ui::Application& app = ui::Application::shared();
   auto draw = [&] {
-    if (args.empty()) return true;  // --window without OUT.png
+    if (args.empty()) return true;  // --window without OUT.png, --list
     std::vector<const ui::Window*> open;
     for (ui::Window* w : app.orderedWindows())
       if (w->isVisible() && !w->isSheet()) open.push_back(w);
-    if (open.empty()) return ui::writeWindowPNG(panel->window(), args[0]);
+    if (open.empty()) return ui::writeWindowPNG(panels->window(), args[0]);
     if (!all) return ui::writeWindowPNG(open.front(), args[0]);
     std::reverse(open.begin(), open.end());
     return ui::writeWindowsPNG(open, args[0]);
@@ -210,33 +221,40 @@ int dialogCommand(const Args& argsIn) {
   if (!windowed) app.setScriptDrainedHandler(closeFront);
   int status = 0;
   // The panel's first poll refreshes the pane; in a window it comes before the user's first act.
-  panel->tick();
-  if (!script.empty() && !panel->runScript(script, error)) {
+  panels->current().tick();
+  if (!script.empty() && !panels->runScript(script, error)) {
     std::fprintf(stderr, "ztpde: script: %s\n", error.c_str());
     status = 1;
   }
   scriptRunning = false;
-  panel->tick();
-  const bool printPressed = window ? window->run(*panel) : false;
+  panels->current().tick();
+  if (list) {
+    app.setScriptDrainedHandler(nullptr);
+    printPanelList(*panels);
+    panels->close(true);
+    return status;
+  }
+  const bool printPressed = window ? window->run(panels->current()) : false;
   // The main frame's hint area, as the user last saw it.
-  const std::string hint = shownHint(panel->window() ? panel->window()->contentView() : nullptr);
+  const std::string hint = shownHint(panels->window() ? panels->window()->contentView() : nullptr);
   if (!hint.empty()) std::printf("hint: %s\n", hint.c_str());
   // Drawn while shown, as the user last saw it.
   if (!drawnInFront) drawn = draw();
-  panel->hide();
-  panel->save();
+  panels->current().hide();
+  panels->save();
 
-  cf::Ref<cf::String> name = panel->panel().panelName();
   if (window) std::printf("pressed: %s\n", printPressed ? "Print" : "Cancel");
-  std::printf("panel: %s (queue %s)\n", name ? name->utf8().c_str() : "<none>", dialog->queue().name.c_str());
-  if (cf::Ref<cf::Dictionary> summary = panel->summary()) {
-    std::printf("summary:\n");
-    if (auto* order = cf::dyn<cf::Array>(summary->get("Summary Display Order")))
-      for (int64_t i = 0; i < order->count(); ++i)
-        if (auto* k = cf::dyn<cf::String>(order->at(i)))
-          std::printf("  %s: %s\n", k->utf8().c_str(), describe(summary->get(k)).c_str());
+  for (size_t p = 0; p < panels->count(); ++p) {
+    std::printf("panel: %s (queue %s)\n", panels->panelName(p).c_str(), dialog->queue().name.c_str());
+    if (cf::Ref<cf::Dictionary> summary = panels->panel(p).summary()) {
+      std::printf("summary:\n");
+      if (auto* order = cf::dyn<cf::Array>(summary->get("Summary Display Order")))
+        for (int64_t i = 0; i < order->count(); ++i)
+          if (auto* k = cf::dyn<cf::String>(order->at(i)))
+            std::printf("  %s: %s\n", k->utf8().c_str(), describe(summary->get(k)).c_str());
+    }
   }
-  const bool mayPrint = panel->shouldPrint();
+  const bool mayPrint = panels->shouldPrint();
   app.setScriptDrainedHandler(nullptr);
   std::printf("shouldPrint: %s\n", mayPrint ? "true" : "false");
   std::printf("ticket keys written:\n");
@@ -244,7 +262,7 @@ int dialogCommand(const Args& argsIn) {
     auto it = before.find(key);
     if (it == before.end() || it->second != value) std::printf("  %s = %s\n", key.c_str(), value.c_str());
   }
-  panel->close(window && !printPressed);
+  panels->close(window && !printPressed);
   if (!drawn) {
     std::fprintf(stderr, "ztpde: cannot write %s\n", args[0].c_str());
     return 1;

@@ -6,14 +6,59 @@
 #include "ui/window.h"
 
 #ifdef ZT_HAVE_GTK
-#include "ui/gtk/gtk_backend.h"
+#include <dlfcn.h>
+#include <unistd.h>
+
+#include <climits>
 #endif
 
 namespace ztpde {
 
+#ifdef ZT_HAVE_GTK
+namespace {
+
+// The GTK backend (window_module.cpp), loaded the first time a window is asked for and kept.
+struct WindowModule {
+  bool (*install)(std::string*) = nullptr;
+  void (*uninstall)() = nullptr;
+  std::string error;
+};
+
+const WindowModule& windowModule() {
+  static const WindowModule module = [] {
+    WindowModule m;
+    char exe[PATH_MAX];
+    ssize_t n = ::readlink("/proc/self/exe", exe, sizeof exe - 1);
+    std::string dir = n > 0 ? std::string(exe, size_t(n)) : std::string();
+    dir = dir.substr(0, dir.rfind('/') + 1);
+    void* handle = nullptr;
+    // Beside the command in the build tree; in lib/ztpde of an installed prefix.
+    for (const char* place : {"ztpde_window.so", "../lib/ztpde/ztpde_window.so"})
+      if (!handle && !dir.empty()) handle = ::dlopen((dir + place).c_str(), RTLD_NOW | RTLD_GLOBAL);
+    if (!handle) {
+      const char* why = ::dlerror();
+      m.error = std::string("cannot load the window module: ") + (why ? why : "not found");
+      return m;
+    }
+    m.install = reinterpret_cast<bool (*)(std::string*)>(::dlsym(handle, "ztpde_window_install"));
+    m.uninstall = reinterpret_cast<void (*)()>(::dlsym(handle, "ztpde_window_uninstall"));
+    if (!m.install || !m.uninstall) m.error = "the window module is incomplete";
+    return m;
+  }();
+  return module;
+}
+
+}  // namespace
+#endif
+
 std::unique_ptr<DialogWindow> DialogWindow::open(std::string& error) {
 #ifdef ZT_HAVE_GTK
-  if (!ui::gtk::install(&error)) return nullptr;
+  const WindowModule& gtk = windowModule();
+  if (!gtk.install) {
+    error = gtk.error;
+    return nullptr;
+  }
+  if (!gtk.install(&error)) return nullptr;
   // A person answers in their own time: no loop is reaped.
   ui::Application::shared().setReaperTimeout(0);
   return std::unique_ptr<DialogWindow>(new DialogWindow());
@@ -25,7 +70,7 @@ std::unique_ptr<DialogWindow> DialogWindow::open(std::string& error) {
 
 DialogWindow::~DialogWindow() {
 #ifdef ZT_HAVE_GTK
-  ui::gtk::uninstall();
+  if (windowModule().uninstall) windowModule().uninstall();
 #endif
 }
 

@@ -1,7 +1,7 @@
 // ztpde driver add-plugin PLUGIN_NAME [--section FILE] [--rules FILE...] [--encrypt KEY]...
 // [--root DIR]: merges a plug-in's customisation section and rule sets into a driver tree. The
-// section goes under the plug-in's name in PDECustomize.plist (without --section: an enabled
-// section with a "Main" pane group); each rule file's rule set goes under the plug-in's name in
+// section goes under the plug-in's name in PDECustomize.plist (without --section the plug-in's
+// section stays as it is, and a new plug-in gets an enabled one with a "Main" pane group); each rule file's rule set goes under the plug-in's name in
 // PDECustomize.CST.plist, and a device-pane rule file (*.UICST.plist) replaces the device
 // panes' rule set; each --encrypt key joins the file's "EncryptTargetKeys". Every rule set is
 // loaded as the panel loads it before anything is written.
@@ -99,7 +99,11 @@ int addPlugin(Args& args) {
   }
 
   cf::Ref<cf::Object> sectionValue;
-  if (!section.empty()) {
+  // Updating only the rules must not throw away the section the developer merged before.
+  const bool keepSection = section.empty() && cf::dyn<cf::Dictionary>(custom->get(plugin));
+  if (keepSection) {
+    sectionValue = cf::Ref<cf::Object>(custom->get(plugin));
+  } else if (!section.empty()) {
     cf::Ref<cf::MutableDictionary> s = readTop(section, false, error);
     if (!s) {
       std::fprintf(stderr, "ztpde: %s\n", error.c_str());
@@ -152,7 +156,8 @@ int addPlugin(Args& args) {
     std::fprintf(stderr, "ztpde: cannot write the customisation files in %s\n", dir.c_str());
     return 1;
   }
-  std::printf("plug-in %s: section and %zu rule file(s) merged into %s\n", plugin.c_str(), rules.size(), dir.c_str());
+  std::printf("plug-in %s: section %s, %zu rule file(s) merged into %s\n", plugin.c_str(), keepSection ? "kept" : "written",
+              rules.size(), dir.c_str());
   return 0;
 }
 

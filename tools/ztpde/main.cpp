@@ -41,7 +41,7 @@ const Entry kCommands[] = {
     {"ticket", ticketCommand, "ticket dump [--root DIR] [--queue NAME] [--settings FILE]"},
     {"text", textCommand, "text check TYPE TEXT [--budget N]"},
     {"model-check", modelCheckCommand, "model-check [--root DIR] [--server HOST[:PORT]] [--queue NAME | --all]"},
-    {"secret", secretCommand, "secret encode|decode [--root DIR] [--queue NAME] KEY VALUE"},
+    {"secret", secretCommand, "secret encode|decode [--root DIR] [--queue NAME] KEY VALUE|-"},
     {"ppd", ppdCommand, "ppd options --ppd FILE [--root DIR] | [--root DIR] [--queue NAME]"},
     {"pages", pagesCommand, "pages TEXT [--type chapter|pagenum|pagenum2] [--max N] [--bundle DIR]"},
     {"preview", previewCommand, "preview [--root DIR] [--queue NAME] [--settings FILE] [--orientation 1-4] [--size WxH] OUT.png"},
@@ -51,11 +51,11 @@ const Entry kCommands[] = {
     {"snmp", snmpCommand, "snmp get [--root DIR] [--queue NAME] [--community C] OID"},
     {"device-picture", devicePictureCommand, "device-picture [--root DIR] [--queue NAME] [--option KEY=VALUE]... [--ticket KEY=VALUE]... [--disabled] OUT.png"},
     {"device-info", deviceInfoCommand, "device-info [--root DIR] [--queue NAME] [--bundle DIR] [--acquire]"},
-    {"dialog", dialogCommand, "dialog [--root DIR] [--server HOST[:PORT]] [--queue NAME] [--bundle DIR] [--script ACTIONS] [--all] OUT.png | dialog --help"},
+    {"dialog", dialogCommand, "dialog [--root DIR] [--server HOST[:PORT]] [--queue NAME] [--bundle DIR] [--script ACTIONS] [--all] OUT.png | dialog --list [--root DIR] [--server HOST[:PORT]] [--queue NAME] [--bundle DIR] [--script ACTIONS] | dialog --window [--root DIR] [--server HOST[:PORT]] [--queue NAME] [--bundle DIR] [OUT.png] | dialog --help"},
     {"new-bundle", newBundleCommand, "new-bundle NAME [--plugin PLUGIN_NAME] DIR"},
     {"driver", driverCommand, "driver add-plugin PLUGIN_NAME [--section FILE] [--rules FILE...] [--encrypt KEY]... [--root DIR]"},
     {"ui-classes", uiClassesCommand, "ui-classes [--markdown | --check-guide FILE | --update-guide FILE]"},
-    {"print", printCommand, "print [--root DIR] [--server HOST[:PORT]] [--queue NAME] [--bundle DIR] [--script ACTIONS] [--copies N] [--pages FIRST-LAST] FILE..."},
+    {"print", printCommand, "print [--root DIR] [--server HOST[:PORT]] [--queue NAME] [--bundle DIR] [--script ACTIONS] [--copies N] [--pages FIRST-LAST] [--window] FILE..."},
 };
 
 int usage() {

@@ -27,7 +27,7 @@ int secretCommand(const Args& argsIn) {
   }
   std::string queue = takeOption(args, "--queue");
   if (args.size() != 3 || (args[0] != "encode" && args[0] != "decode")) {
-    std::fprintf(stderr, "usage: ztpde secret encode|decode [--root DIR] [--queue NAME] KEY VALUE\n");
+    std::fprintf(stderr, "usage: ztpde secret encode|decode [--root DIR] [--queue NAME] KEY VALUE|-\n");
     return 2;
   }
   const bool encode = args[0] == "encode";

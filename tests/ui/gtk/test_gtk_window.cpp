@@ -325,7 +325,9 @@ TEST_F(DialogWindow, MouseAndKeyboardReachTheControlsAndPrintPrintsTheTicket) {
   EXPECT_EQ(mediaType->title, "Plain");
 
   const std::string png = root_.path() + "/window.png", log = log_;
-  pid_t tool = spawn({ZTPDE_TOOL, "dialog", "--window", "--root", root_.path(), "--queue", kQueue, png}, toolEnv(), log);
+  pid_t tool = spawn({ZTPDE_TOOL, "dialog", "--window", "--root", root_.path(), "--bundle", ZT_ORBITA_BUNDLE, "--queue",
+                      kQueue, png},
+                     toolEnv(), log);
   ASSERT_GT(tool, 0);
   struct Reaper {
     pid_t pid;

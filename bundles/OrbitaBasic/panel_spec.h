@@ -1,0 +1,52 @@
+// Written by bundles/tools/make_panels.py from its tables; edit those and re-run.
+#pragma once
+
+#include "../common/orbita_kit.h"
+
+namespace orbita {
+
+struct OrbitaBasicCustomPaperSpec {
+  static constexpr const char* kName = "OrbitaBasicCustomPaperWindow";
+  static constexpr const char* kTitleKey = "CustomPaperTitle";
+  static constexpr int32_t okID = 4, cancelID = 3;
+  static const std::vector<ControlSpec>& controls() {
+    static const std::vector<ControlSpec> t = {
+      {1, "oWidth", kCtlKindUnicodeEditText, "CustomPaperWidth", false, "WidthLabel"},
+      {2, "oHeight", kCtlKindUnicodeEditText, "CustomPaperHeight", false, "HeightLabel"},
+      {3, "oCancel", kCtlKindPushButton, nullptr, false, nullptr},
+      {4, "oOK", kCtlKindPushButton, nullptr, false, nullptr},
+    };
+    return t;
+  }
+};
+
+struct OrbitaBasicSpec {
+  static constexpr const char* kPane = "OrbitaBasicPane";
+  static constexpr const char* kPanel = "OrbitaBasicPanel";
+  static constexpr const char* kPlugIn = "OrbitaBasicPlugIn";
+  static constexpr const char* kDetail = "OrbitaBasicDetailView";
+  static constexpr const char* kNib = "OrbitaBasic";
+  static constexpr const char* kGroup = "Basic";
+  static const std::vector<ControlSpec>& controls() {
+    static const std::vector<ControlSpec> t = {
+      {1, "oPaperSize", kCtlKindPopupButton, "PageSize", true, "PaperSizeLabel"},
+      {2, "oPaperSource", kCtlKindPopupButton, "ZTInputSlot", true, "PaperSourceLabel"},
+      {3, "oMediaType", kCtlKindPopupButton, "MediaType", true, "MediaTypeLabel"},
+      {4, "oMediaColor", kCtlKindPopupButton, "ZTMediaColor", true, "MediaColorLabel"},
+      {5, "oColorMode", kCtlKindPopupButton, "SelectColor", true, "ColorModeLabel"},
+      {6, "oImageType", kCtlKindPopupButton, "OriginalImageType", true, "ImageTypeLabel"},
+      {7, "oCustomPaper", kCtlKindPushButton, nullptr, false, nullptr},
+    };
+    return t;
+  }
+  static const std::vector<SubWindowSpec>& subWindows() {
+    static const std::vector<SubWindowSpec> t = {
+      {"CustomPaper", "OrbitaBasicCustomPaperWindow", "oCustomPaper"},
+    };
+    return t;
+  }
+};
+
+}  // namespace orbita
+
+#define ORBITA_PANEL_SPECS orbita::OrbitaBasicSpec, orbita::OrbitaBasicCustomPaperSpec
