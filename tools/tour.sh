@@ -160,6 +160,8 @@ for queue in Orbita_71K_3 Orbita_74K_3; do
       echo "<figure><img src=\"$name.png\" alt=\"$queue step $n\">"
       echo "<figcaption><p><b>$n.</b> $(printf '%s' "$caption" | esc)</p>"
       [ "$actions" != "!" ] && [ -n "$actions" ] && echo "<p>Script: <code>$(printf '%s' "$actions" | esc)</code></p>"
+      hint=$(sed -n 's/^hint: //p' "$out/$name.txt" | head -1)
+      [ -n "$hint" ] && echo "<p>Hint area: <i>$(printf '%s' "$hint" | esc)</i></p>"
       [ -n "$changed" ] && echo "<pre>$(printf '%s\n' "$changed" | esc)</pre>"
       echo "</figcaption></figure>"
     } >>"$html"

@@ -130,7 +130,7 @@ HINTS = {
 }
 
 ROW = 32
-LABEL_W, CONTROL_X, CONTROL_W = 140, 145, 200
+LABEL_W, CONTROL_X, CONTROL_W = 140, 145, 170
 
 
 def label_view(y, title):

@@ -161,9 +161,10 @@ bool decideFromSettings(ZTSession* session, std::string_view name, int32_t op, i
   if (operand == -1) {
     if (cf::Ref<cf::String> key = memo ? memo->key : makeKey(name)) {
       cf::Ref<cf::String> current;
+      bool absent = false;
       if (cache) {
         cf::String* cached = nullptr;
-        vCheckTicketCache(cache->head, *cache->count, key.get(), &cached);
+        absent = cst_detail::checkTicketCache(cache->head, *cache->count, key.get(), &cached);
         current = cf::Ref<cf::String>(cached);
       }
       bool paperRead = false;
@@ -173,7 +174,9 @@ bool decideFromSettings(ZTSession* session, std::string_view name, int32_t op, i
           ppd_file_t* ppd = nullptr;
           if (GetPPDReference(session, &ppd) == 0 && ppd && ppd->modelname) current = makeKey(ppd->modelname);
         }
-        if (current && cache) (void)vAddTicketCache(cache->head, cache->count, key.get(), current.get());
+        if (current && cache)
+          (void)(absent ? cst_detail::addTicketCacheNode(cache->head, cache->count, key.get(), current.get())
+                        : vAddTicketCache(cache->head, cache->count, key.get(), current.get()));
       }
       if (current) {
         if (cf::String* converted = MyTicketGetConvertedSetting(session, key.get(), current.get(), kConvertModeCSTValue))
@@ -395,9 +398,11 @@ bool bMatchLimitedConditionArgument(ZTSession* session, const CSTLimitedPair* co
 
 // ---- the ticket cache
 
-void vCheckTicketCache(_ticketCacheNode** cacheHead, int32_t cacheCount, const cf::String* key, cf::String** value) {
+namespace cst_detail {
+
+bool checkTicketCache(_ticketCacheNode** cacheHead, int32_t cacheCount, const cf::String* key, cf::String** value) {
   if (value) *value = nullptr;
-  if (!cacheHead || !key || !value || cacheCount < 1 || isNeverCachedKey(key)) return;
+  if (!cacheHead || !key || !value || isNeverCachedKey(key)) return false;
   _ticketCacheNode* previous = nullptr;
   _ticketCacheNode* node = *cacheHead;
   for (int32_t i = 0; node && i < cacheCount; ++i, previous = node, node = node->next) {
@@ -408,8 +413,33 @@ void vCheckTicketCache(_ticketCacheNode** cacheHead, int32_t cacheCount, const c
       *cacheHead = node;
     }
     *value = node->value.get();
+    return false;
+  }
+  return true;
+}
+
+int32_t addTicketCacheNode(_ticketCacheNode** cacheHead, int32_t* cacheCount, const cf::String* key,
+                           const cf::String* value) {
+  if (!cacheHead || !cacheCount || !key) return -50;
+  auto* node = new (std::nothrow) _ticketCacheNode{};
+  if (!node) return -108;
+  // Own copies: the ticket may replace the values it lent.
+  node->key = cf::str(key->utf8());
+  if (value) node->value = cf::str(value->utf8());
+  node->next = *cacheHead;
+  *cacheHead = node;
+  ++*cacheCount;
+  return 0;
+}
+
+}  // namespace cst_detail
+
+void vCheckTicketCache(_ticketCacheNode** cacheHead, int32_t cacheCount, const cf::String* key, cf::String** value) {
+  if (cacheCount < 1) {
+    if (value) *value = nullptr;
     return;
   }
+  (void)cst_detail::checkTicketCache(cacheHead, cacheCount, key, value);
 }
 
 int32_t vAddTicketCache(_ticketCacheNode** cacheHead, int32_t* cacheCount, const cf::String* key,
@@ -426,15 +456,7 @@ int32_t vAddTicketCache(_ticketCacheNode** cacheHead, int32_t* cacheCount, const
       existing->value = cf::str(value->utf8());
     return 0;
   }
-  auto* node = new (std::nothrow) _ticketCacheNode{};
-  if (!node) return -108;
-  // Own copies: the ticket may replace the values it lent.
-  node->key = cf::str(key->utf8());
-  if (value) node->value = cf::str(value->utf8());
-  node->next = *cacheHead;
-  *cacheHead = node;
-  ++*cacheCount;
-  return 0;
+  return cst_detail::addTicketCacheNode(cacheHead, cacheCount, key, value);
 }
 
 int32_t UpdateUIConstraintsReloadTicketCache(_ticketCacheNode** cacheHead, int32_t* cacheCount, ZTSession* session) {

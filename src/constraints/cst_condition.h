@@ -77,6 +77,14 @@ void vCheckTicketCache(_ticketCacheNode** cacheHead, int32_t cacheCount, const c
 // without head or count, else 0.
 int32_t vAddTicketCache(_ticketCacheNode** cacheHead, int32_t* cacheCount, const cf::String* key,
                         const cf::String* value);
+namespace cst_detail {
+// vCheckTicketCache that also tells when the key surely has no node among the first count
+// (false for the keys never answered, and on a hit, even one without value).
+bool checkTicketCache(_ticketCacheNode** cacheHead, int32_t cacheCount, const cf::String* key, cf::String** value);
+// vAddTicketCache for a key checkTicketCache found absent: no second search.
+int32_t addTicketCacheNode(_ticketCacheNode** cacheHead, int32_t* cacheCount, const cf::String* key,
+                           const cf::String* value);
+}  // namespace cst_detail
 // Reads every node's value again (before each PPD constraint pass). 0, or -50 without head or
 // count.
 int32_t UpdateUIConstraintsReloadTicketCache(_ticketCacheNode** cacheHead, int32_t* cacheCount, ZTSession* session);

@@ -205,7 +205,8 @@ class PPDPass {
     if (!o || o->num_choices < 1) return v;
     const cf::String* key = ix_.key(option);
     cf::String* cached = nullptr;
-    if (cacheHead_ && cacheCount_) vCheckTicketCache(cacheHead_, *cacheCount_, key, &cached);
+    bool absent = false;
+    if (cacheHead_ && cacheCount_) absent = cst_detail::checkTicketCache(cacheHead_, *cacheCount_, key, &cached);
     cf::Ref<cf::String> read(cached);
     if (!read) {
       read = cst_detail::ticketValue(session_, key);
@@ -213,7 +214,9 @@ class PPDPass {
         uint8_t owned = 0;
         read = GetPaperNameByStandardTicketArgument(&owned, session_);
       }
-      if (read && cacheHead_ && cacheCount_) (void)vAddTicketCache(cacheHead_, cacheCount_, key, read.get());
+      if (read && cacheHead_ && cacheCount_)
+        (void)(absent ? cst_detail::addTicketCacheNode(cacheHead_, cacheCount_, key, read.get())
+                      : vAddTicketCache(cacheHead_, cacheCount_, key, read.get()));
     }
     if (read) {
       setValue(v, option, convertedKeyword(session_, key, read.get(), isConverted(option), true));

@@ -62,10 +62,10 @@ TEST(DialogCommand, ListsEveryPanelsPanesSubWindowsAndControlsAfterTheScript) {
   for (const char* line : {"pane Basic\n", "pane Finishing\n", "pane Layout\n", "pane Security\n",
                            "subwindow CustomPaper\n", "subwindow AccountTrack\n",
                            // No finisher on this queue: the rule greys the box out.
-                           "control Finishing Staple cbox ", "control CustomPaper Width eutx 145 10 200 22 enabled 210\n",
+                           "control Finishing Staple cbox ", "control CustomPaper Width eutx 145 10 170 22 enabled 210\n",
                            "control Security Password eutx ", "control AccountTrack SectionPassword eutx "})
     EXPECT_NE(r.out.find(line), std::string::npos) << line << "\n" << r.out;
-  EXPECT_NE(r.out.find("control Finishing Staple cbox 441 60 200 18 disabled off\n"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("control Finishing Staple cbox 441 60 170 18 disabled off\n"), std::string::npos) << r.out;
   EXPECT_NE(r.out.find("enabled (hidden)\n"), std::string::npos) << r.out;
   EXPECT_EQ(r.out.find("4711"), std::string::npos) << r.out;
   EXPECT_EQ(zttest::runTool("dialog --list --root '" + root.path() + "' out.png").status, 2);

@@ -321,6 +321,23 @@ TEST_F(CstCondition, FileRulesReadTheTicketOncePerPass) {
   }
 }
 
+TEST(CstTicketCache, AKeyIsAbsentOnlyWithoutANode) {
+  _ticketCacheNode* head = nullptr;
+  int32_t count = 0;
+  cf::String* v = nullptr;
+  auto key = cf::str("ZTDuplex");
+  EXPECT_TRUE(cst_detail::checkTicketCache(&head, count, key.get(), &v));
+  ASSERT_EQ(vAddTicketCache(&head, &count, key.get(), nullptr), 0);  // a node without value
+  EXPECT_FALSE(cst_detail::checkTicketCache(&head, count, key.get(), &v));
+  EXPECT_EQ(v, nullptr);
+  EXPECT_TRUE(cst_detail::checkTicketCache(&head, count, cf::str("ZTOther").get(), &v));
+  ASSERT_EQ(vAddTicketCache(&head, &count, cf::str("MediaType").get(), cf::str("Plain").get()), 0);
+  // Never answered from the cache, so never known to be absent either.
+  EXPECT_FALSE(cst_detail::checkTicketCache(&head, count, cf::str("MediaType").get(), &v));
+  EXPECT_EQ(count, 2);
+  (void)UpdateUIConstraintsFreeTicketCache(&head, &count);
+}
+
 TEST_F(CstCondition, ItemArrays) {
   setTicket("ZTInputSlot", "Tray2");
   auto itemArray = cf::plist::parse(std::string_view(R"(<?xml version="1.0" encoding="UTF-8"?>
