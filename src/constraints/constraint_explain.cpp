@@ -5,7 +5,12 @@
 #include <memory>
 #include <unordered_map>
 
+#include "base/core_strings.h"
 #include "controls/control_table.h"
+#include "ppd/ppd_encoding.h"
+#include "ppd/ppd_lookup.h"
+#include "printcore/cups_ppd.h"
+#include "text/message_format.h"
 
 namespace {
 
@@ -173,6 +178,84 @@ cf::Ref<cf::String> CopyConstraintExplanationString(const CTbl* table, int32_t c
   ConstraintReason reason = CstExplainControl(table, controlID, item);
   if (reason.source == ConstraintReason::Source::None) return nullptr;
   return cf::str(reason.text());
+}
+
+namespace {
+
+// A "Core" sentence; the English one when the bundle's table lacks the key (an older translation).
+cf::Ref<cf::String> coreFormat(ZTSession* session, const char* key, const char* english) {
+  cf::Ref<cf::String> format = ZTCopyCoreString(session, key);
+  return format ? format : cf::str(english);
+}
+
+// The names the dialog shows for an option and one of its choices: a pane record's, as its menu
+// shows them, else the PPD's translation texts, else the keywords.
+std::pair<cf::Ref<cf::String>, cf::Ref<cf::String>> displayNames(const CTbl* table, ppd_file_t* ppd,
+                                                                   const std::string& option,
+                                                                   const std::string& choice) {
+  cf::Ref<cf::String> optionText, choiceText;
+  for (int32_t i = 0; i < PDEControlDataTblGetCount(table) && !(optionText && choiceText); ++i) {
+    const PPDUIOption* o = PDEControlDataPPDInfo(PDEControlDataGetByIndex(table, i));
+    if (!o || !o->keyword || o->keyword->utf8() != option) continue;
+    if (!optionText && o->alias && o->alias->length() > 0) optionText = o->alias;
+    for (const PPDUIChoice& c : o->choices)
+      if (!choiceText && c.key && c.key->utf8() == choice && c.alias && c.alias->length() > 0) choiceText = c.alias;
+  }
+  if (ppd && !(optionText && choiceText))
+    if (ppd_option_t* o = ppdFindOption(ppd, option.c_str())) {
+      zt::TextEncoding encoding{};
+      GetCFStringEncodingFromPPD(ppd, &encoding);
+      auto decode = [&](const char* text) -> cf::Ref<cf::String> {
+        if (!text || !*text) return nullptr;
+        cf::Ref<cf::String> t = zt::decodePPDText(text, encoding, ppd->lang_version);
+        return t && t->length() > 0 ? t : nullptr;
+      };
+      if (!optionText) optionText = decode(o->text);
+      if (!choiceText && !choice.empty())
+        if (ppd_choice_t* c = ppdFindChoice(o, choice.c_str())) choiceText = decode(c->text);
+    }
+  if (!optionText) optionText = cf::str(option);
+  if (!choiceText) choiceText = cf::str(choice);
+  return {optionText, choiceText};
+}
+
+cf::Ref<cf::String> displaySentence(const CTbl* table, ppd_file_t* ppd, ZTSession* session, int32_t controlID,
+                                    const ConstraintReason& reason) {
+  using Source = ConstraintReason::Source;
+  if (reason.source == Source::None) return nullptr;
+  if (reason.source != Source::PPDConstraint) {
+    if (!reason.hint.empty()) return cf::str(reason.hint);
+    return coreFormat(session, "ConstraintRuleReason", "Not available with the current settings.");
+  }
+  // The pair that is not the control's own is what keeps the choice from the user.
+  const cf::String* key = PDEControlDataKey(PDEControlDataGetByID(table, controlID));
+  int other = key && key->utf8() == reason.pair[2] ? 0 : 2;
+  auto [optionText, choiceText] = displayNames(table, ppd, reason.pair[other], reason.pair[other + 1]);
+  if (reason.pair[other + 1].empty()) {
+    // No choice: any setting of the option other than none, off or false.
+    ZTMessageArgument arg{optionText.get(), 0};
+    return ZTCreateMessageWithFormat(
+        coreFormat(session, "ConstraintPPDReasonAnyChoice", "Not available while %@ is in use.").get(), &arg, 1);
+  }
+  ZTMessageArgument args[2] = {{optionText.get(), 0}, {choiceText.get(), 0}};
+  return ZTCreateMessageWithFormat(coreFormat(session, "ConstraintPPDReason", "Not available with %1$@: %2$@.").get(),
+                                   args, 2);
+}
+
+}  // namespace
+
+cf::Ref<cf::String> CopyConstraintExplanationDisplayString(const CTbl* table, ppd_file_t* ppd, ZTSession* session,
+                                                           int32_t controlID, int32_t item) {
+  ConstraintReason reason = CstExplainControl(table, controlID, item);
+  if (reason.source == ConstraintReason::Source::None) {
+    // A menu greyed out as a whole because its last choices were: the reason of one of them.
+    for (const ConstraintExplanation& e : CstExplanationsCopy(table))
+      if (e.controlID == controlID && e.what == ConstraintExplanation::What::Disabled && e.item > 0) {
+        reason = e.reason;
+        break;
+      }
+  }
+  return displaySentence(table, ppd, session, controlID, reason);
 }
 
 void CstExplanationsClear(const CTbl* table) { registry().erase(table); }

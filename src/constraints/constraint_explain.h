@@ -7,7 +7,8 @@
 // full update calls first. Main thread only, like the passes.
 //
 // For the hint area: when the user points at or picks a disabled item, show
-// CopyConstraintExplanationString(table, id, item) with PDECoreCSTHelpDisplayArgument.
+// CopyConstraintExplanationDisplayString(...) with PDECoreCSTHelpDisplayArgument; the reason's
+// text() and CopyConstraintExplanationString are the developer's wording, for tools.
 #pragma once
 
 #include <cstdint>
@@ -18,6 +19,9 @@
 
 struct CTbl;
 struct PDEControlData;
+struct ZTSession;
+struct ppd_file_s;
+typedef struct ppd_file_s ppd_file_t;
 
 struct ConstraintReason {
   enum class Source : uint8_t { None, PPDConstraint, Rule, CompiledRule };
@@ -53,6 +57,13 @@ std::vector<ConstraintExplanation> CstExplanationsCopy(const CTbl* table);
 ConstraintReason CstExplainControl(const CTbl* table, int32_t controlID, int32_t item);
 // The reason as a text for the hint area; null when there is none.
 cf::Ref<cf::String> CopyConstraintExplanationString(const CTbl* table, int32_t controlID, int32_t item);
+// The reason as a sentence for the people who print, from the "Core" strings: a PPD constraint
+// names the other option and choice by the texts the dialog shows for them (the pane's menus, else
+// the PPD's own); a rule gives its hint text, else a general sentence. A control greyed out as a
+// whole without a reason of its own gives the reason of its first disabled item. Null when there
+// is none.
+cf::Ref<cf::String> CopyConstraintExplanationDisplayString(const CTbl* table, ppd_file_t* ppd, ZTSession* session,
+                                                           int32_t controlID, int32_t item);
 // Forgets everything recorded for the table (before a full update, and when the table goes).
 void CstExplanationsClear(const CTbl* table);
 
@@ -80,6 +91,13 @@ void noteTicketChanged(const CTbl* table, const std::string& key, const std::str
 void noteAnnotated(const CTbl* table, const std::string& text);
 // The reset: drops what was disabled or annotated, keeps changes.
 void resetDisabled(const CTbl* table);
+// The reason as a sentence for the people who print, from the "Core" strings: a PPD constraint
+// names the other option and choice by the texts the dialog shows for them (the pane's menus, else
+// the PPD's own); a rule gives its hint text, else a general sentence. A control greyed out as a
+// whole without a reason of its own gives the reason of its first disabled item. Null when there
+// is none.
+cf::Ref<cf::String> CopyConstraintExplanationDisplayString(const CTbl* table, ppd_file_t* ppd, ZTSession* session,
+                                                           int32_t controlID, int32_t item);
 // Forgets everything recorded for the table but keeps the room, for an update that records again
 // at once.
 void restartExplanations(const CTbl* table);

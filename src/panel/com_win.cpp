@@ -163,15 +163,7 @@ void ZTComWin::observeDisabledChoices(bool on) {
 
 void ZTComWin::DisabledChoiceAttempt(int32_t id, int32_t item) {
   if (!mCTLtableRef) return;
-  cf::Ref<cf::String> why = CopyConstraintExplanationString(mCTLtableRef, id, item);
-  if (!why) {
-    // A menu greyed out as a whole because its last choices were: the reason of one of them.
-    for (const ConstraintExplanation& e : CstExplanationsCopy(mCTLtableRef))
-      if (e.controlID == id && e.what == ConstraintExplanation::What::Disabled && e.item > 0) {
-        why = cf::str(e.reason.text());
-        break;
-      }
-  }
+  cf::Ref<cf::String> why = CopyConstraintExplanationDisplayString(mCTLtableRef, mPPD, mZTSession, id, item);
   if (why) PDECoreCSTHelpDisplayArgument(why.get(), mZTSession, &mHintInfo);
 }
 

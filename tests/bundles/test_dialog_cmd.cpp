@@ -85,9 +85,9 @@ TEST(DialogCommand, AGreyedOutChoiceTriedShowsWhyInTheHintArea) {
     const char* hint;  // "" for none
     const char* unchanged;
   } cases[] = {
-      {"choose PaperSource 5", "hint: PPD constraint *LCTUnit None *ZTInputSlot LCT\n", "  Paper Source: \"Auto Select\"\n"},
-      {"toggle Staple", "hint: rule 2 of /Library/Printers/ORBITA/71K-3/Plist/PDECustomize.CST.plist\n",
-       "  Staple: \"Off\"\n"},
+      {"choose PaperSource 5", "hint: Not available with Large Capacity Tray: Not Installed.\n",
+       "  Paper Source: \"Auto Select\"\n"},
+      {"toggle Staple", "hint: Not available with the current settings.\n", "  Staple: \"Off\"\n"},
       {"choose Duplex 1", "", "  Paper Source: \"Auto Select\"\n"},
   };
   for (const auto& c : cases) {

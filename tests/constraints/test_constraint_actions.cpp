@@ -22,6 +22,7 @@
 #include "store/ticket.h"
 #include "ui/button.h"
 #include "ui/popup_button.h"
+#include "ui/render.h"
 #include "ui/text_field.h"
 
 namespace {
@@ -117,6 +118,36 @@ TEST_F(ConstraintActions, ResetEnablesAllButSingleItemMenusAndTheirFollowers) {
   UIConstraintsPPDEnableAllControlsArgument(table_.get(), keys.data(), 3, session(), false, &help);
   EXPECT_TRUE(hintText->isHidden());
   EXPECT_TRUE(hintIcon->isHidden());
+}
+
+// The hint field holds one line: a long hint is set smaller until it fits, never below a
+// readable size, and a short one gets the field's own size back.
+TEST_F(ConstraintActions, HintsFitTheirOneLineField) {
+  auto* hintIcon = add(cf::make<ui::Button>(ui::Rect{0, 300, 20, 20}, ""));
+  auto* hintText = add(ZTCreateStaticText({30, 300, 300, 20}));
+  build({{4, hintIcon, kCtlKindIcon, nullptr}, {5, hintText, kCtlKindStaticText, nullptr}});
+  HelpControlInfo help{record(4), record(5), cf::str("Main")};
+  const double own = hintText->font().size;
+  const std::string longer = "Not available with Large Capacity Tray: Not Installed.";
+  const std::string endless(400, 'x');
+  struct Case {
+    const std::string& text;
+    bool smaller;
+    bool fits;
+  } cases[] = {{"Short.", false, true}, {longer, true, true}, {endless, true, false}, {"Short.", false, true}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.text.substr(0, 20));
+    PDECoreCSTHelpDisplayArgument(cf::str(c.text).get(), session(), &help);
+    EXPECT_EQ(hintText->stringValue()->utf8(), c.text);  // the text itself is never cut
+    EXPECT_EQ(hintText->toolTip(), c.text);
+    double size = hintText->font().size;
+    EXPECT_EQ(size < own, c.smaller) << size;
+    EXPECT_GE(size, 10);
+    EXPECT_EQ(ui::measureText(c.text, hintText->font()) <= 300 - 6, c.fits);
+  }
+  PDECoreCSTHelpDisplayArgument(nullptr, session(), &help);
+  EXPECT_TRUE(hintText->isHidden());
+  EXPECT_EQ(hintText->toolTip(), "");
 }
 
 TEST_F(ConstraintActions, GreyingOutAnItemByNumberMovesOffIt) {

@@ -189,6 +189,48 @@ TEST_F(ConstraintEngine, UpdatesExplainWhatTheyDisabledAndChanged) {
   EXPECT_FALSE(CopyConstraintExplanationString(pane_->table(), duplex, 2));
 }
 
+// What the people who print read: the other setting by the names the dialog shows, while the
+// developer's text stays as it is.
+TEST_F(ConstraintEngine, ExplanationsForTheHintAreaNameTheOtherSettingAsShown) {
+  openWith(samplePPD(kEmptyChoices));
+  struct Case {
+    std::vector<std::pair<const char*, const char*>> choices;
+    const char* key;
+    const char* choice;
+    const char* developer;
+    const char* shown;
+  } cases[] = {
+      {{{"ZTDuplex", "Double"}, {"PageSize", "Env10"}}, "ZTDuplex", "Double",
+       "PPD constraint *PageSize Env10 *ZTDuplex Double", "Not available with Paper Size: Envelope #10."},
+      // A constraint without a choice names the choice that holds; either side can be the one tried.
+      {{{"ZTDuplex", "Single"}, {"HardDisk", "None"}}, "OutputMethod", "Store",
+       "PPD constraint *HardDisk None *OutputMethod Store", "Not available with Hard Disk: Not Installed."},
+      {{{"HardDisk", "Installed"}, {"OutputMethod", "Store"}}, "HardDisk", "None",
+       "PPD constraint *HardDisk None *OutputMethod Store", "Not available with Output Method: Save in User Box."},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.shown);
+    for (auto [key, choice] : c.choices) ASSERT_TRUE(pane_->choose(key, choice)) << key;
+    update();
+    int32_t id = pane_->controlID(c.key);
+    int32_t item = 0;
+    for (int32_t i = 1; i <= PDEControlDataItemGetCount(PDEControlDataGetByID(pane_->table(), id)); ++i)
+      if (pane_->itemChoice(id, i) == c.choice) item = i;
+    ASSERT_GT(item, 0);
+    ASSERT_FALSE(itemEnabled(c.key, c.choice));
+    cf::Ref<cf::String> developer = CopyConstraintExplanationString(pane_->table(), id, item);
+    cf::Ref<cf::String> shown = CopyConstraintExplanationDisplayString(pane_->table(), ppd_, session(), id, item);
+    ASSERT_TRUE(developer && shown);
+    EXPECT_EQ(developer->utf8(), c.developer);
+    EXPECT_EQ(shown->utf8(), c.shown);
+  }
+  // Nothing recorded, nothing shown.
+  ASSERT_TRUE(pane_->choose("OutputMethod", "Off"));
+  update();
+  int32_t disk = pane_->controlID("HardDisk");
+  EXPECT_FALSE(CopyConstraintExplanationDisplayString(pane_->table(), ppd_, session(), disk, 1));
+}
+
 #ifdef ZT_REAL_PPD
 TEST_F(ConstraintEngine, RealPPDWithThousandsOfConstraintsAgreesWithLibcups) {
   std::ifstream in(ZT_REAL_PPD);

@@ -581,8 +581,9 @@ TEST_F(ComWin, ChoosingAGreyedOutItemOrControlShowsWhyInTheHintArea) {
     std::string hint;
   } cases[] = {
       {"an enabled item is chosen: no hint", "choose Duplex 2", ""},
-      {"a disabled menu item", "choose Duplex 1", "PPD constraint *PageSize Env10 *ZTDuplex Double"},
-      {"a disabled check box", "toggle Staple", "rule 2 of /Library/Printers/ORBITA/71K-3/Plist/PDECustomize.CST.plist"},
+      {"a disabled menu item", "choose Duplex 1", "Not available with Paper Size: Envelope #10."},
+      // The rule has no hint text of its own.
+      {"a disabled check box", "toggle Staple", "Not available with the current settings."},
   };
   duplex_->setIdentifier("Duplex");
   staple_->setIdentifier("Staple");
@@ -600,10 +601,20 @@ TEST_F(ComWin, ChoosingAGreyedOutItemOrControlShowsWhyInTheHintArea) {
     }
     EXPECT_FALSE(text->isHidden());
     EXPECT_FALSE(icon->isHidden());
-    EXPECT_EQ(text->stringValue()->utf8().rfind(c.hint, 0), 0u) << text->stringValue()->utf8();
+    EXPECT_EQ(text->stringValue()->utf8(), c.hint);
     EXPECT_EQ(duplex_->indexOfSelectedItem(), selected);  // nothing changed
     EXPECT_EQ(staple_->state(), staple);
   }
+  // The sentences come from the bundle's copy of the framework's table.
+  std::ofstream(root_.path() + "/Orbita.plugin/Contents/Resources/en.lproj/Core.strings")
+      << "\"ConstraintPPDReason\" = \"%2$@ (%1$@) is set.\";\n";
+  bundle_ = rt::Bundle::open(root_.path() + "/Orbita.plugin");
+  ASSERT_TRUE(bundle_);
+  session()->Bundle = bundle_.get();
+  engine_->UIUpdate(true, true);
+  ASSERT_TRUE(script().enqueue("choose Duplex 1", &error)) << error;
+  EXPECT_TRUE(ui::Application::shared().runScript());
+  EXPECT_EQ(text->stringValue()->utf8(), "Envelope #10 (Paper Size) is set.");
   // A disabled control of no engine's table is left alone.
   auto stray = cf::make<ui::Button>(ui::Rect{0, 0, 10, 10});
   stray->setEnabled(false);

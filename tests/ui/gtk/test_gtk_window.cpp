@@ -387,7 +387,7 @@ TEST_F(DialogWindow, MouseAndKeyboardReachTheControlsAndPrintPrintsTheTicket) {
   EXPECT_NE(out.find("  WoLEnable = \"True\"\n"), std::string::npos) << out;
   EXPECT_NE(out.find("  DestMacAddr = \"00:1b:2c:3d:4e:5f\"\n"), std::string::npos) << out;
   EXPECT_NE(out.find("shouldPrint: true\n"), std::string::npos) << out;
-  EXPECT_NE(out.find("hint: rule 2 of "), std::string::npos) << out;
+  EXPECT_NE(out.find("hint: Not available with the current settings.\n"), std::string::npos) << out;
   EXPECT_NE(out.find("  StapleSet = \"False\"\n"), std::string::npos) << out;
   // GTK was used as it expects: no critical or warning message.
   EXPECT_EQ(out.find("-CRITICAL **"), std::string::npos) << out;
