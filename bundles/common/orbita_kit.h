@@ -1,5 +1,5 @@
 // What the sample panels share: a main pane, sub-windows and a panel class, each driven by a
-// table of its controls. A bundle names its classes and lists its controls in a Spec; the UI
+// table of its controls. A bundle names its classes and lists its controls in a Desc; the UI
 // description connects every listed outlet. Compiled into each bundle on its own (the classes are
 // registered under each bundle's names, so two bundles never share a class name).
 #pragma once
@@ -46,7 +46,7 @@ namespace orbita {
 
 // One control of a pane or sub-window. ppd: the key is a PPD keyword, so the PPD's own
 // constraints reach the control. label: the summary row's label key, or null for none.
-struct ControlSpec {
+struct ControlDesc {
   int16_t id;
   const char* outlet;
   uint32_t kind;
@@ -57,7 +57,7 @@ struct ControlSpec {
 
 // A sub-window of the panel: its group key (the customisation section and the name "open"
 // takes) and the class the description makes.
-struct SubWindowSpec {
+struct SubWindowDesc {
   const char* groupKey;
   const char* className;
   const char* outlet;  // the panel's outlet
@@ -71,11 +71,18 @@ inline void takeFieldText(CTbl* table, cf::Object* sender) {
   if (PDEControlData* r = v ? PDEControlDataGetByID(table, CTblGetID(table, v)) : nullptr) PDEControlDataUpdateSetting(r);
 }
 
+// The engine writes PPD choices only; text and secure fields (secret keys encrypted) and check
+// boxes without a PPD option are the bundle's to store, in a pane and a sub-window alike.
+inline void saveOwnFields(zt::ZTComWin* engine, pc::PrintSettings* store) {
+  (void)zt::SpSaveTextFields(engine, store);
+  (void)zt::SpSaveTicketCheckBoxes(engine, store);
+}
+
 // Fills the definitions of a table from the outlets the description connected.
-inline std::vector<CTLDefinition> definitions(const std::vector<ControlSpec>& specs,
+inline std::vector<CTLDefinition> definitions(const std::vector<ControlDesc>& descs,
                                               const std::map<std::string, ui::View*>& outlets) {
   std::vector<CTLDefinition> defs;
-  for (const ControlSpec& c : specs) {
+  for (const ControlDesc& c : descs) {
     auto it = outlets.find(c.outlet);
     defs.push_back({c.id, it == outlets.end() ? nullptr : it->second, c.kind, str(c.key)});
   }
@@ -83,7 +90,7 @@ inline std::vector<CTLDefinition> definitions(const std::vector<ControlSpec>& sp
   return defs;
 }
 
-template <class Spec>
+template <class Desc>
 class TablePane final : public zt::ZTPaneView {
  public:
   TablePane() {
@@ -97,7 +104,7 @@ class TablePane final : public zt::ZTPaneView {
       actEvent(sender);
       typing_ = false;
     });
-    for (const ControlSpec& c : Spec::controls())
+    for (const ControlDesc& c : Desc::controls())
       if (c.ppd && c.key) {
         KEYTABLE_UICST_PPD row{};
         std::strncpy(row.key, c.key, sizeof row.key - 1);
@@ -105,22 +112,19 @@ class TablePane final : public zt::ZTPaneView {
         keys_.push_back(row);
       }
     keys_.push_back(KEYTABLE_UICST_PPD{});
-    for (const ControlSpec& c : Spec::controls())
+    for (const ControlDesc& c : Desc::controls())
       if (c.label) summary_.push_back({c.id, c.label, 0});
     summary_.push_back({0, nullptr, 0});
   }
-  const char* className() const override { return Spec::kPane; }
+  const char* className() const override { return Desc::kPane; }
 
   bool CMMakeCTLtable() override {
-    std::vector<CTLDefinition> defs = definitions(Spec::controls(), outlets);
+    std::vector<CTLDefinition> defs = definitions(Desc::controls(), outlets);
     SpInitControls(defs.data());
     return true;
   }
-  // The engine writes PPD choices only; text and secure fields (secret keys encrypted) and
-  // check boxes without a PPD option are the bundle's to store.
   bool CMSaveValues(pc::PrintSettings* store, int32_t /*type*/) override {
-    (void)zt::SpSaveTextFields(mmComWin.get(), store);
-    (void)zt::SpSaveTicketCheckBoxes(mmComWin.get(), store);
+    saveOwnFields(mmComWin.get(), store);
     return true;
   }
   bool CMLoadValues(pc::PrintSettings* store, int32_t /*type*/, bool /*couldBePreset*/) override {
@@ -204,9 +208,9 @@ class TablePane final : public zt::ZTPaneView {
   std::map<std::string, zt::ZTSubWindow*> subWindows_;
 };
 
-// A sub-window with OK and Cancel; the Spec's controls() lists them (OK and Cancel as push
+// A sub-window with OK and Cancel; the Desc's controls() lists them (OK and Cancel as push
 // buttons with the ids okID and cancelID).
-template <class Spec>
+template <class Desc>
 class TableSubWindow final : public zt::ZTSubWindow {
  public:
   TableSubWindow() {
@@ -216,7 +220,7 @@ class TableSubWindow final : public zt::ZTSubWindow {
     });
     // OK only with every field within its rule; the first one that is not is explained.
     registerAction("closeOK:", [this](cf::Object*) {
-      for (const ControlSpec& c : Spec::controls())
+      for (const ControlDesc& c : Desc::controls())
         if (isEditKind(c.kind) && c.label) {
           cf::Ref<cf::String> label = str(c.label);
           if (auto ok = SpValidateEdit(c.id, label.get(), nullptr); ok && !*ok) return;
@@ -225,28 +229,25 @@ class TableSubWindow final : public zt::ZTSubWindow {
     });
     registerAction("closeCancel:", [this](cf::Object*) { SpCloseWindow(false); });
   }
-  const char* className() const override { return Spec::kName; }
+  const char* className() const override { return Desc::kName; }
   bool CMMakeCTLtable() override {
-    std::vector<CTLDefinition> defs = definitions(Spec::controls(), outlets);
-    SpInitControls(defs.data(), Spec::okID, Spec::cancelID);
+    std::vector<CTLDefinition> defs = definitions(Desc::controls(), outlets);
+    SpInitControls(defs.data(), Desc::okID, Desc::cancelID);
     return true;
   }
-  // The engine writes PPD choices only; text and secure fields (secret keys encrypted) and
-  // check boxes without a PPD option are the bundle's to store.
   bool CMSaveValues(pc::PrintSettings* store, int32_t /*type*/) override {
-    (void)zt::SpSaveTextFields(mmComWin.get(), store);
-    (void)zt::SpSaveTicketCheckBoxes(mmComWin.get(), store);
+    saveOwnFields(mmComWin.get(), store);
     return true;
   }
   bool CMLoadValues(pc::PrintSettings* store, int32_t /*type*/, bool /*couldBePreset*/) override {
     (void)zt::SpLoadTextFields(mmComWin.get(), store);
     return true;
   }
-  std::optional<cf::Ref<cf::String>> CMWindowTitle() override { return SpLocalizedString(str(Spec::kTitleKey).get()); }
+  std::optional<cf::Ref<cf::String>> CMWindowTitle() override { return SpLocalizedString(str(Desc::kTitleKey).get()); }
   // Its lines in the detail view's outline.
   std::optional<const SummaryTableEntry*> CMSummaryTable() override {
     if (summary_.empty()) {
-      for (const ControlSpec& c : Spec::controls())
+      for (const ControlDesc& c : Desc::controls())
         if (c.label) summary_.push_back({c.id, c.label, 0});
       summary_.push_back({0, nullptr, 0});
     }
@@ -297,7 +298,7 @@ class SettingsOutline final : public zt::ZTOutlineView {
 
 // The detail view the main frame offers beside the paper preview: every setting of the panel,
 // one entry for the main pane and one per sub-window; a double click opens the sub-window.
-template <class Spec>
+template <class Desc>
 class TableDetailView final : public zt::ZTDetailView, public zt::ZTSummaryPane {
  public:
   TableDetailView() : ZTDetailView(ui::Rect{0, 0, 272, 308}) {
@@ -311,7 +312,7 @@ class TableDetailView final : public zt::ZTDetailView, public zt::ZTSummaryPane 
     list_ = cf::make<SettingsOutline>();
   }
   ~TableDetailView() override { list_->terminate(); }
-  const char* className() const override { return Spec::kDetail; }
+  const char* className() const override { return Desc::kDetail; }
 
   bool CMSetSubWindow(cf::String* /*groupKey*/, zt::ZTSubWindow* window) override {
     if (window) windows_.push_back(window);
@@ -352,12 +353,12 @@ class TableDetailView final : public zt::ZTDetailView, public zt::ZTSummaryPane 
 };
 
 // The panel: the description's name, the customisation section and the pane table (the main pane
-// under the Spec's group key, then its sub-windows).
-template <class Spec>
+// under the Desc's group key, then its sub-windows).
+template <class Desc>
 class TablePanel final : public zt::ZTPlugin {
  public:
-  const char* className() const override { return Spec::kPanel; }
-  cf::Ref<cf::String> CMNibName() override { return str(Spec::kNib); }
+  const char* className() const override { return Desc::kPanel; }
+  cf::Ref<cf::String> CMNibName() override { return str(Desc::kNib); }
   void CMDefinePaneKind() override {
     if (!mainPane) return;
     // The table keeps pointers to these strings: they live as long as the panel.
@@ -367,8 +368,8 @@ class TablePanel final : public zt::ZTPlugin {
       strings_.push_back(str(s));
       return strings_.back().get();
     };
-    table.push_back({keep(Spec::kGroup), keep("1M"), mainPane, kPaneKindMain, 0});
-    for (const SubWindowSpec& w : Spec::subWindows()) {
+    table.push_back({keep(Desc::kGroup), keep("1M"), mainPane, kPaneKindMain, 0});
+    for (const SubWindowDesc& w : Desc::subWindows()) {
       auto it = subWindows.find(w.outlet);
       if (it != subWindows.end() && it->second)
         table.push_back({keep(w.groupKey), keep("1M"), it->second, kPaneKindSubWindow, 0});
@@ -384,37 +385,32 @@ class TablePanel final : public zt::ZTPlugin {
 
   cf::Object* mainPane = nullptr;
   std::map<std::string, zt::ZTSubWindow*> subWindows;
-  TableDetailView<Spec>* detailView = nullptr;
+  TableDetailView<Desc>* detailView = nullptr;
 
  private:
   std::vector<cf::Ref<cf::String>> strings_;
 };
 
-template <class Spec>
+template <class Desc>
 class TablePlugIn final : public zt::ZTMainPlugIn {
  public:
-  const char* className() const override { return Spec::kPlugIn; }
-  cf::Ref<cf::String> CMPluginName() override { return str(Spec::kPanel); }
+  const char* className() const override { return Desc::kPlugIn; }
+  cf::Ref<cf::String> CMPluginName() override { return str(Desc::kPanel); }
   cf::Ref<cf::String> CMCommViewName() override {
     return str(rt::frameworkClassName(zt::CorePDE::kPlainClassName).c_str());
   }
 };
 
 // Registers the framework's classes that descriptions name, then the panel's pane, its
-// sub-windows (each sub-window Spec in Windows...), the panel and the entry.
-template <class Spec, class... Windows>
+// sub-windows (each sub-window Desc in Windows...), the panel and the entry.
+template <class Desc, class... Windows>
 void registerPanelClasses(rt::Registry& r) {
-  rt::registerUIClasses(r);
-  zt::text::registerClasses(r);
-  zt::frame::registerPaneClasses(r);
-  zt::registerCorePDEClasses(r);
+  zt::registerFrameworkClasses(r);
   zt::registerDeviceDialogClasses(r);
-  zt::registerPluginClasses(r);
-  zt::registerPluginEntryClasses(r);
 
-  using Pane = TablePane<Spec>;
-  rt::ClassBuilder<Pane> pane(Spec::kPane, rt::frameworkClassName(zt::ZTPaneView::kPlainClassName));
-  for (const ControlSpec& c : Spec::controls()) {
+  using Pane = TablePane<Desc>;
+  rt::ClassBuilder<Pane> pane(Desc::kPane, rt::frameworkClassName(zt::ZTPaneView::kPlainClassName));
+  for (const ControlDesc& c : Desc::controls()) {
     std::string name = c.outlet;
     pane.template outlet<ui::View>(name, "View", [name](Pane& p, ui::View* v) { p.outlets[name] = v; }, true);
   }
@@ -423,7 +419,7 @@ void registerPanelClasses(rt::Registry& r) {
   auto addWindow = [&]<class W>(W*) {
     using Window = TableSubWindow<W>;
     rt::ClassBuilder<Window> b(W::kName, rt::frameworkClassName(zt::ZTSubWindow::kPlainClassName));
-    for (const ControlSpec& c : W::controls()) {
+    for (const ControlDesc& c : W::controls()) {
       std::string name = c.outlet;
       b.template outlet<ui::View>(name, "View", [name](Window& w, ui::View* v) { w.outlets[name] = v; }, true);
     }
@@ -431,20 +427,20 @@ void registerPanelClasses(rt::Registry& r) {
   };
   (addWindow(static_cast<Windows*>(nullptr)), ...);
 
-  using Panel = TablePanel<Spec>;
-  rt::ClassBuilder<Panel> panel(Spec::kPanel, rt::frameworkClassName("ZTPlugin"));
-  panel.template outlet<cf::Object>("oMainPane", Spec::kPane, [](Panel& p, cf::Object* v) { p.mainPane = v; }, true);
-  for (const SubWindowSpec& w : Spec::subWindows()) {
+  using Panel = TablePanel<Desc>;
+  rt::ClassBuilder<Panel> panel(Desc::kPanel, rt::frameworkClassName("ZTPlugin"));
+  panel.template outlet<cf::Object>("oMainPane", Desc::kPane, [](Panel& p, cf::Object* v) { p.mainPane = v; }, true);
+  for (const SubWindowDesc& w : Desc::subWindows()) {
     std::string name = w.outlet;
     panel.template outlet<zt::ZTSubWindow>(name, w.className,
                                            [name](Panel& p, zt::ZTSubWindow* v) { p.subWindows[name] = v; }, true);
   }
-  panel.template outlet<TableDetailView<Spec>>(
-      "oDetailView", Spec::kDetail, [](Panel& p, TableDetailView<Spec>* v) { p.detailView = v; }, false);
+  panel.template outlet<TableDetailView<Desc>>(
+      "oDetailView", Desc::kDetail, [](Panel& p, TableDetailView<Desc>* v) { p.detailView = v; }, false);
   panel.add(r);
-  rt::ClassBuilder<TableDetailView<Spec>>(Spec::kDetail, rt::frameworkClassName(zt::ZTDetailView::kPlainClassName))
+  rt::ClassBuilder<TableDetailView<Desc>>(Desc::kDetail, rt::frameworkClassName(zt::ZTDetailView::kPlainClassName))
       .add(r);
-  rt::ClassBuilder<TablePlugIn<Spec>>(Spec::kPlugIn, rt::frameworkClassName(zt::ZTMainPlugIn::kClassName)).add(r);
+  rt::ClassBuilder<TablePlugIn<Desc>>(Desc::kPlugIn, rt::frameworkClassName(zt::ZTMainPlugIn::kClassName)).add(r);
 }
 
 }  // namespace orbita

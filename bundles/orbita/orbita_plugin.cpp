@@ -104,13 +104,8 @@ class OrbitaPlugIn final : public zt::ZTMainPlugIn {
 
 void registerClasses(rt::Registry& r) {
   // The framework's classes that the descriptions name, then the bundle's own.
-  rt::registerUIClasses(r);
-  zt::text::registerClasses(r);
-  zt::frame::registerPaneClasses(r);
-  zt::registerCorePDEClasses(r);
+  zt::registerFrameworkClasses(r);
   zt::registerDeviceDialogClasses(r);
-  zt::registerPluginClasses(r);
-  zt::registerPluginEntryClasses(r);
 
   const std::string paneBase = rt::frameworkClassName(zt::ZTPaneView::kPlainClassName);
   rt::ClassBuilder<OrbitaMainPane>(OrbitaMainPane::kName, paneBase)

@@ -2,7 +2,7 @@
 """Writes the sample panels from the tables below, one bundle folder each under bundles/:
 
     <Panel>/Info.plist                          the bundle's principal class
-    <Panel>/panel_spec.h                        the classes' names and control tables
+    <Panel>/panel_desc.h                        the classes' names and control tables
     <Panel>/Resources/en.lproj/<Panel>.uidesc.plist   the main pane and its sub-windows
     <Panel>/Resources/en.lproj/Localizable.strings    the panel's own texts
 
@@ -213,7 +213,7 @@ def uidesc(p):
     return {"Objects": objects}
 
 
-def spec_header(p):
+def desc_header(p):
     def table(controls, extra=()):
         rows = []
         for i, c in enumerate(list(controls) + list(extra)):
@@ -226,36 +226,36 @@ def spec_header(p):
     name = p["name"]
     out = ["// Written by bundles/tools/make_panels.py from its tables; edit those and re-run.",
            "#pragma once", "", '#include "../common/orbita_kit.h"', "", "namespace orbita {", ""]
-    window_specs = []
+    window_descs = []
     for w in p["windows"]:
-        spec = "%s%sSpec" % (name, w["group"])
-        window_specs.append(spec)
+        desc = "%s%sDesc" % (name, w["group"])
+        window_descs.append(desc)
         n = len(w["controls"])
-        out += ["struct %s {" % spec,
+        out += ["struct %s {" % desc,
                 '  static constexpr const char* kName = "%s%sWindow";' % (name, w["group"]),
                 '  static constexpr const char* kTitleKey = "%sTitle";' % w["group"],
                 "  static constexpr int32_t okID = %d, cancelID = %d;" % (n + 2, n + 1),
-                "  static const std::vector<ControlSpec>& controls() {",
-                "    static const std::vector<ControlSpec> t = {",
+                "  static const std::vector<ControlDesc>& controls() {",
+                "    static const std::vector<ControlDesc> t = {",
                 table(w["controls"], [("push", "Cancel", None, "", False), ("push", "OK", None, "", False)]),
                 "    };", "    return t;", "  }", "};", ""]
-    out += ["struct %sSpec {" % name,
+    out += ["struct %sDesc {" % name,
             '  static constexpr const char* kPane = "%sPane";' % name,
             '  static constexpr const char* kPanel = "%sPanel";' % name,
             '  static constexpr const char* kPlugIn = "%sPlugIn";' % name,
             '  static constexpr const char* kDetail = "%sDetailView";' % name,
             '  static constexpr const char* kNib = "%s";' % name,
             '  static constexpr const char* kGroup = "%s";' % p["group"],
-            "  static const std::vector<ControlSpec>& controls() {",
-            "    static const std::vector<ControlSpec> t = {",
+            "  static const std::vector<ControlDesc>& controls() {",
+            "    static const std::vector<ControlDesc> t = {",
             table(p["controls"]),
             "    };", "    return t;", "  }",
-            "  static const std::vector<SubWindowSpec>& subWindows() {",
-            "    static const std::vector<SubWindowSpec> t = {",
+            "  static const std::vector<SubWindowDesc>& subWindows() {",
+            "    static const std::vector<SubWindowDesc> t = {",
             "\n".join('      {"%s", "%s%sWindow", "o%s"},' % (w["group"], name, w["group"], w["group"])
                       for w in p["windows"]),
             "    };", "    return t;", "  }", "};", "", "}  // namespace orbita", "",
-            "#define ORBITA_PANEL_SPECS orbita::%s" % ", orbita::".join([name + "Spec"] + window_specs), ""]
+            "#define ORBITA_PANEL_DESCS orbita::%s" % ", orbita::".join([name + "Desc"] + window_descs), ""]
     return "\n".join(out)
 
 
@@ -286,7 +286,7 @@ def main():
         info = {"CFBundleIdentifier": "jp.zt-ORBITA.pde." + p["name"], "CFBundleExecutable": p["name"],
                 "CFBundleName": p["name"], "NSPrincipalClass": p["name"] + "PlugIn"}
         write(os.path.join(d, "Info.plist"), plistlib.dumps(info, fmt=plistlib.FMT_XML, sort_keys=False))
-        write(os.path.join(d, "panel_spec.h"), spec_header(p))
+        write(os.path.join(d, "panel_desc.h"), desc_header(p))
         res = os.path.join(d, "Resources/en.lproj")
         write(os.path.join(res, p["name"] + ".uidesc.plist"), plistlib.dumps(uidesc(p), fmt=plistlib.FMT_XML))
         write(os.path.join(res, "Localizable.strings"), strings(p))

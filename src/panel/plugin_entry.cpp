@@ -1,8 +1,13 @@
 #include "panel/plugin_entry.h"
 
+#include "panel/com_win.h"
+#include "panel/pane_view.h"
 #include "panel/panel.h"
+#include "preview/core_pde.h"
 #include "runtime/bundle.h"
 #include "runtime/class_registry.h"
+#include "runtime/ui_classes.h"
+#include "text/text_field.h"
 
 namespace zt {
 
@@ -30,6 +35,16 @@ cf::Ref<cf::Array> ZTMainPlugIn::PDEPanelsForType(const cf::String* type, pc::PD
 
 void registerPluginEntryClasses(rt::Registry& registry) {
   rt::ClassBuilder<ZTMainPlugIn>(rt::frameworkClassName("ZTMainPlugIn"), "Responder").abstract().add(registry);
+}
+
+void registerFrameworkClasses(rt::Registry& registry) {
+  rt::registerUIClasses(registry);
+  text::registerClasses(registry);
+  frame::registerClasses(registry);
+  frame::registerPaneClasses(registry);
+  registerCorePDEClasses(registry);
+  registerPluginClasses(registry);
+  registerPluginEntryClasses(registry);
 }
 
 }  // namespace zt

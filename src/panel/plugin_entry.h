@@ -42,4 +42,9 @@ class ZTMainPlugIn : public ui::Responder, public pc::PDEPlugIn {
 // Registers ZTMainPlugIn (abstract) under its framework class name.
 void registerPluginEntryClasses(rt::Registry& registry);
 
+// Registers every framework class a bundle's UI descriptions may name (toolkit, text fields,
+// window engine, panes, core pane object, panel, entry). The device dialogs are registered
+// apart (registerDeviceDialogClasses): the core pane object offers them only when they are.
+void registerFrameworkClasses(rt::Registry& registry);
+
 }  // namespace zt

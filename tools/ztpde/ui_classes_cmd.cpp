@@ -57,20 +57,14 @@ std::string describe(const rt::Property& p) {
   return s + ")";
 }
 
-void registerFrameworkClasses(rt::Registry& r) {
-  rt::registerUIClasses(r);
-  zt::text::registerClasses(r);
-  zt::frame::registerClasses(r);
-  zt::frame::registerPaneClasses(r);
-  zt::registerCorePDEClasses(r);
+void registerEveryClass(rt::Registry& r) {
+  zt::registerFrameworkClasses(r);
   zt::registerDeviceDialogClasses(r);
-  zt::registerPluginClasses(r);
-  zt::registerPluginEntryClasses(r);
 }
 
 std::string classTable(bool markdown) {
   rt::Registry registry;
-  registerFrameworkClasses(registry);
+  registerEveryClass(registry);
   std::string out;
   if (markdown) out += "| Class | Superclass | Properties it adds |\n|---|---|---|\n";
   for (const std::string& name : registry.classNames()) {

@@ -5,12 +5,12 @@
 
 namespace orbita {
 
-struct OrbitaSecurityAccountTrackSpec {
+struct OrbitaSecurityAccountTrackDesc {
   static constexpr const char* kName = "OrbitaSecurityAccountTrackWindow";
   static constexpr const char* kTitleKey = "AccountTrackTitle";
   static constexpr int32_t okID = 5, cancelID = 4;
-  static const std::vector<ControlSpec>& controls() {
-    static const std::vector<ControlSpec> t = {
+  static const std::vector<ControlDesc>& controls() {
+    static const std::vector<ControlDesc> t = {
       {1, "oAccounting", kCtlKindCheckBox, "ZTSection", true, "AccountingLabel"},
       {2, "oSectionName", kCtlKindUnicodeEditText, "SectionName", false, "SectionNameLabel"},
       {3, "oSectionPassword", kCtlKindUnicodeEditText, "SectionPassword", false, "SectionPasswordLabel"},
@@ -21,15 +21,15 @@ struct OrbitaSecurityAccountTrackSpec {
   }
 };
 
-struct OrbitaSecuritySpec {
+struct OrbitaSecurityDesc {
   static constexpr const char* kPane = "OrbitaSecurityPane";
   static constexpr const char* kPanel = "OrbitaSecurityPanel";
   static constexpr const char* kPlugIn = "OrbitaSecurityPlugIn";
   static constexpr const char* kDetail = "OrbitaSecurityDetailView";
   static constexpr const char* kNib = "OrbitaSecurity";
   static constexpr const char* kGroup = "Security";
-  static const std::vector<ControlSpec>& controls() {
-    static const std::vector<ControlSpec> t = {
+  static const std::vector<ControlDesc>& controls() {
+    static const std::vector<ControlDesc> t = {
       {1, "oOutputMethod", kCtlKindPopupButton, "OutputMethod", true, "OutputMethodLabel"},
       {2, "oJobID", kCtlKindUnicodeEditText, "SecurePrintID", false, "JobIDLabel"},
       {3, "oPassword", kCtlKindUnicodeEditText, "SecurePrintPassword", false, "PasswordLabel"},
@@ -39,8 +39,8 @@ struct OrbitaSecuritySpec {
     };
     return t;
   }
-  static const std::vector<SubWindowSpec>& subWindows() {
-    static const std::vector<SubWindowSpec> t = {
+  static const std::vector<SubWindowDesc>& subWindows() {
+    static const std::vector<SubWindowDesc> t = {
       {"AccountTrack", "OrbitaSecurityAccountTrackWindow", "oAccountTrack"},
     };
     return t;
@@ -49,4 +49,4 @@ struct OrbitaSecuritySpec {
 
 }  // namespace orbita
 
-#define ORBITA_PANEL_SPECS orbita::OrbitaSecuritySpec, orbita::OrbitaSecurityAccountTrackSpec
+#define ORBITA_PANEL_DESCS orbita::OrbitaSecurityDesc, orbita::OrbitaSecurityAccountTrackDesc

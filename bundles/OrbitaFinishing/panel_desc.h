@@ -5,15 +5,15 @@
 
 namespace orbita {
 
-struct OrbitaFinishingSpec {
+struct OrbitaFinishingDesc {
   static constexpr const char* kPane = "OrbitaFinishingPane";
   static constexpr const char* kPanel = "OrbitaFinishingPanel";
   static constexpr const char* kPlugIn = "OrbitaFinishingPlugIn";
   static constexpr const char* kDetail = "OrbitaFinishingDetailView";
   static constexpr const char* kNib = "OrbitaFinishing";
   static constexpr const char* kGroup = "Finishing";
-  static const std::vector<ControlSpec>& controls() {
-    static const std::vector<ControlSpec> t = {
+  static const std::vector<ControlDesc>& controls() {
+    static const std::vector<ControlDesc> t = {
       {1, "oStaple", kCtlKindCheckBox, "StapleSet", true, "StapleLabel"},
       {2, "oStapleOption", kCtlKindPopupButton, "StapleOption", true, "StapleOptionLabel"},
       {3, "oPunch", kCtlKindCheckBox, "PunchSet", true, "PunchLabel"},
@@ -23,8 +23,8 @@ struct OrbitaFinishingSpec {
     };
     return t;
   }
-  static const std::vector<SubWindowSpec>& subWindows() {
-    static const std::vector<SubWindowSpec> t = {
+  static const std::vector<SubWindowDesc>& subWindows() {
+    static const std::vector<SubWindowDesc> t = {
 
     };
     return t;
@@ -33,4 +33,4 @@ struct OrbitaFinishingSpec {
 
 }  // namespace orbita
 
-#define ORBITA_PANEL_SPECS orbita::OrbitaFinishingSpec
+#define ORBITA_PANEL_DESCS orbita::OrbitaFinishingDesc

@@ -5,15 +5,15 @@
 
 namespace orbita {
 
-struct OrbitaLayoutSpec {
+struct OrbitaLayoutDesc {
   static constexpr const char* kPane = "OrbitaLayoutPane";
   static constexpr const char* kPanel = "OrbitaLayoutPanel";
   static constexpr const char* kPlugIn = "OrbitaLayoutPlugIn";
   static constexpr const char* kDetail = "OrbitaLayoutDetailView";
   static constexpr const char* kNib = "OrbitaLayout";
   static constexpr const char* kGroup = "Layout";
-  static const std::vector<ControlSpec>& controls() {
-    static const std::vector<ControlSpec> t = {
+  static const std::vector<ControlDesc>& controls() {
+    static const std::vector<ControlDesc> t = {
       {1, "oPagesPerSheet", kCtlKindPopupButton, "Combination", true, "PagesPerSheetLabel"},
       {2, "oDuplex", kCtlKindPopupButton, "ZTDuplex", true, "DuplexLabel"},
       {3, "oBinding", kCtlKindPopupButton, "Binding", true, "BindingLabel"},
@@ -21,8 +21,8 @@ struct OrbitaLayoutSpec {
     };
     return t;
   }
-  static const std::vector<SubWindowSpec>& subWindows() {
-    static const std::vector<SubWindowSpec> t = {
+  static const std::vector<SubWindowDesc>& subWindows() {
+    static const std::vector<SubWindowDesc> t = {
 
     };
     return t;
@@ -31,4 +31,4 @@ struct OrbitaLayoutSpec {
 
 }  // namespace orbita
 
-#define ORBITA_PANEL_SPECS orbita::OrbitaLayoutSpec
+#define ORBITA_PANEL_DESCS orbita::OrbitaLayoutDesc

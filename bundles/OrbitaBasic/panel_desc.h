@@ -5,12 +5,12 @@
 
 namespace orbita {
 
-struct OrbitaBasicCustomPaperSpec {
+struct OrbitaBasicCustomPaperDesc {
   static constexpr const char* kName = "OrbitaBasicCustomPaperWindow";
   static constexpr const char* kTitleKey = "CustomPaperTitle";
   static constexpr int32_t okID = 4, cancelID = 3;
-  static const std::vector<ControlSpec>& controls() {
-    static const std::vector<ControlSpec> t = {
+  static const std::vector<ControlDesc>& controls() {
+    static const std::vector<ControlDesc> t = {
       {1, "oWidth", kCtlKindUnicodeEditText, "CustomPaperWidth", false, "WidthLabel"},
       {2, "oHeight", kCtlKindUnicodeEditText, "CustomPaperHeight", false, "HeightLabel"},
       {3, "oCancel", kCtlKindPushButton, nullptr, false, nullptr},
@@ -20,15 +20,15 @@ struct OrbitaBasicCustomPaperSpec {
   }
 };
 
-struct OrbitaBasicSpec {
+struct OrbitaBasicDesc {
   static constexpr const char* kPane = "OrbitaBasicPane";
   static constexpr const char* kPanel = "OrbitaBasicPanel";
   static constexpr const char* kPlugIn = "OrbitaBasicPlugIn";
   static constexpr const char* kDetail = "OrbitaBasicDetailView";
   static constexpr const char* kNib = "OrbitaBasic";
   static constexpr const char* kGroup = "Basic";
-  static const std::vector<ControlSpec>& controls() {
-    static const std::vector<ControlSpec> t = {
+  static const std::vector<ControlDesc>& controls() {
+    static const std::vector<ControlDesc> t = {
       {1, "oPaperSize", kCtlKindPopupButton, "PageSize", true, "PaperSizeLabel"},
       {2, "oPaperSource", kCtlKindPopupButton, "ZTInputSlot", true, "PaperSourceLabel"},
       {3, "oMediaType", kCtlKindPopupButton, "MediaType", true, "MediaTypeLabel"},
@@ -39,8 +39,8 @@ struct OrbitaBasicSpec {
     };
     return t;
   }
-  static const std::vector<SubWindowSpec>& subWindows() {
-    static const std::vector<SubWindowSpec> t = {
+  static const std::vector<SubWindowDesc>& subWindows() {
+    static const std::vector<SubWindowDesc> t = {
       {"CustomPaper", "OrbitaBasicCustomPaperWindow", "oCustomPaper"},
     };
     return t;
@@ -49,4 +49,4 @@ struct OrbitaBasicSpec {
 
 }  // namespace orbita
 
-#define ORBITA_PANEL_SPECS orbita::OrbitaBasicSpec, orbita::OrbitaBasicCustomPaperSpec
+#define ORBITA_PANEL_DESCS orbita::OrbitaBasicDesc, orbita::OrbitaBasicCustomPaperDesc
