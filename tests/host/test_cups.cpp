@@ -19,6 +19,7 @@
 #include "cf/string.h"
 #include "cups_fixture.h"
 #include "driver_root.h"
+#include "../tools/run_tool.h"
 #include "core/core_context.h"
 #include "host/cups_server.h"
 #include "host/host_dialog.h"
@@ -34,22 +35,8 @@ namespace {
 
 namespace fs = std::filesystem;
 
-struct ToolResult {
-  int status = -1;
-  std::string out;
-};
-
-ToolResult runTool(const std::string& args) {
-  ToolResult r;
-  FILE* p = ::popen((std::string(ZTPDE_TOOL) + " " + args + " 2>&1").c_str(), "r");
-  if (!p) return r;
-  char buf[4096];
-  size_t n;
-  while ((n = std::fread(buf, 1, sizeof buf, p)) > 0) r.out.append(buf, n);
-  int st = ::pclose(p);
-  r.status = WIFEXITED(st) ? WEXITSTATUS(st) : -1;
-  return r;
-}
+using zttest::ToolResult;
+using zttest::runTool;
 
 class CupsHost : public ::testing::Test {
  protected:

@@ -13,9 +13,10 @@ struct ToolResult {
   std::string out;  // standard output and standard error
 };
 
-inline ToolResult runTool(const std::string& args) {
+// Any shell command line, as a user runs it.
+inline ToolResult runCommand(const std::string& command) {
   ToolResult r{-1, {}};
-  FILE* p = popen((std::string(ZTPDE_TOOL) + " " + args + " 2>&1").c_str(), "r");
+  FILE* p = popen((command + " 2>&1").c_str(), "r");
   if (!p) return r;
   char buf[4096];
   size_t n;
@@ -24,5 +25,9 @@ inline ToolResult runTool(const std::string& args) {
   r.status = WIFEXITED(st) ? WEXITSTATUS(st) : -1;
   return r;
 }
+
+#ifdef ZTPDE_TOOL
+inline ToolResult runTool(const std::string& args) { return runCommand(std::string(ZTPDE_TOOL) + " " + args); }
+#endif
 
 }  // namespace zttest

@@ -9,26 +9,16 @@
 #include <regex>
 #include <string>
 
+#include "run_tool.h"
+
 namespace {
 
 namespace fs = std::filesystem;
 
-struct Result {
-  int status = -1;
-  std::string out;
-};
+using Result = zttest::ToolResult;
+using zttest::runCommand;
 
-Result run(const std::string& command) {
-  Result r;
-  FILE* p = popen((command + " 2>&1").c_str(), "r");
-  if (!p) return r;
-  char buf[4096];
-  size_t n;
-  while ((n = fread(buf, 1, sizeof buf, p)) > 0) r.out.append(buf, n);
-  int st = pclose(p);
-  r.status = WIFEXITED(st) ? WEXITSTATUS(st) : -1;
-  return r;
-}
+Result run(const std::string& command) { return runCommand(command); }
 
 // The width in a PNG's header chunk; 0 when the file is not a PNG.
 long pngWidth(const fs::path& path) {
