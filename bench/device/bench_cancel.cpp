@@ -67,27 +67,6 @@ class Root {
   std::string dir_;
 };
 
-// A UDP port that takes requests and never answers.
-class SilentPort {
- public:
-  SilentPort() {
-    fd_ = ::socket(AF_INET, SOCK_DGRAM, 0);
-    sockaddr_in a{};
-    a.sin_family = AF_INET;
-    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t n = sizeof a;
-    if (::bind(fd_, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0 &&
-        ::getsockname(fd_, reinterpret_cast<sockaddr*>(&a), &n) == 0)
-      port_ = ntohs(a.sin_port);
-  }
-  ~SilentPort() { ::close(fd_); }
-  int port() const { return port_; }
-
- private:
-  int fd_ = -1;
-  int port_ = -1;
-};
-
 // A panel's session on the queue, as the panel sets it up.
 struct Session {
   explicit Session(const char* queue) {
@@ -131,7 +110,7 @@ void measureCancel(benchmark::State& state, Work work) {
 // An acquisition waiting for a printer that does not answer (shipped time-out and retries).
 void BM_CancelDuringQuery(benchmark::State& state) {
   Root root;
-  SilentPort silent;
+  zttest::SilentPort silent;
   zttest::SnmpAgent::isolateClients(root.dir() + "/snmp");
   root.pointQueuesAt("lpd://127.0.0.1:" + std::to_string(silent.port()) + "/q");
   Session session("Orbita_71K_3");

@@ -148,6 +148,27 @@ class SnmpAgent {
   pid_t pid_ = -1;
 };
 
+// A UDP port that takes requests and never answers.
+class SilentPort {
+ public:
+  SilentPort() {
+    fd_ = ::socket(AF_INET, SOCK_DGRAM, 0);
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t n = sizeof a;
+    if (::bind(fd_, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0 &&
+        ::getsockname(fd_, reinterpret_cast<sockaddr*>(&a), &n) == 0)
+      port_ = ntohs(a.sin_port);
+  }
+  ~SilentPort() { ::close(fd_); }
+  int port() const { return port_; }
+
+ private:
+  int fd_ = -1;
+  int port_ = -1;
+};
+
 // A UDP peer on 127.0.0.1 that counts the datagrams it receives. Silent, or (with an agent's
 // port) a relay that hands each datagram to the agent after a delay and its answer back: a
 // printer that answers late.

@@ -27,6 +27,7 @@
 namespace {
 
 using zttest::kCustomize;
+using zttest::SilentPort;
 using zttest::SnmpAgent;
 
 // The 71K-3 with a paper feed unit of two trays fitted (its PPD configures one).
@@ -35,27 +36,6 @@ const std::vector<SnmpAgent::Value> kPrinter = {
     {"1.3.6.1.2.1.1.2.0", "object_id", "1.3.6.1.4.1.32473.71"},
     {"1.3.6.1.2.1.43.8.2.1.2.1.3", "integer", "3"},
     {"1.3.6.1.2.1.43.8.2.1.2.1.4", "integer", "3"},
-};
-
-// A UDP port that takes requests and never answers.
-class SilentPort {
- public:
-  SilentPort() {
-    fd_ = ::socket(AF_INET, SOCK_DGRAM, 0);
-    sockaddr_in a{};
-    a.sin_family = AF_INET;
-    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    ::bind(fd_, reinterpret_cast<sockaddr*>(&a), sizeof a);
-    socklen_t n = sizeof a;
-    ::getsockname(fd_, reinterpret_cast<sockaddr*>(&a), &n);
-    port_ = ntohs(a.sin_port);
-  }
-  ~SilentPort() { ::close(fd_); }
-  int port() const { return port_; }
-
- private:
-  int fd_ = -1;
-  int port_ = 0;
 };
 
 class DeviceDialogs : public zttest::DeviceTest {
