@@ -408,7 +408,9 @@ bool PanelSet::showPanel(size_t i) {
 void PanelSet::noticeOptionChanges() {
   if (closed_) return;
   auto now = markedChoices(dialog_->ppd());
-  for (const auto& [keyword, choice] : now) {
+  for (const auto& mark : now) {
+    const std::string& keyword = mark.first;
+    const std::string& choice = mark.second;
     auto was = std::find_if(marks_.begin(), marks_.end(), [&](const auto& m) { return m.first == keyword; });
     if (was != marks_.end() && was->second == choice) continue;
     for (size_t j = 0; j < panels_.size(); ++j)
