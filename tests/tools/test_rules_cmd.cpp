@@ -20,7 +20,7 @@ TEST(RulesCommand, SampleFilesLoadWholly) {
   zttest::ToolResult cst = run("check '" + kPlist + "PDECustomize.CST.plist'");
   EXPECT_EQ(cst.status, 0) << cst.out;
   EXPECT_EQ(cst.out.rfind("CST rule set for OrbitaPDE\n", 0), 0u) << cst.out;
-  EXPECT_NE(cst.out.find("rules: 10 (10 walked)\n"), std::string::npos) << cst.out;
+  EXPECT_NE(cst.out.find("rules: 12 (12 walked)\n"), std::string::npos) << cst.out;
   EXPECT_NE(cst.out.find("  [0] M_OPE_DPICO conditions 3 of group 0, options 1\n"), std::string::npos);
   EXPECT_EQ(cst.out.find("note:"), std::string::npos) << cst.out;
 
