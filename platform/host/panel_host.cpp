@@ -263,8 +263,8 @@ std::vector<std::string> splitActions(std::string_view actions) {
 }
 
 bool PanelHost::runScript(std::string_view actionsIn, std::string& error) {
-  // The host's own actions run between the runs of the input before and after them; a bad one
-  // is refused before anything runs.
+  // The host's own actions run between the runs of the input before and after them; a script
+  // with a malformed action is refused before anything runs.
   std::vector<std::pair<std::string, pc::PMOrientation>> runs(1);
   for (const std::string& a : splitActions(actionsIn)) {
     std::string_view rest;
@@ -280,6 +280,9 @@ bool PanelHost::runScript(std::string_view actionsIn, std::string& error) {
     runs.back().second = o;
     runs.emplace_back();
   }
+  std::vector<ui::InputAction> parsed;
+  for (const auto& run : runs)
+    if (!ui::ScriptedInput::parse(rewriteOpen(run.first), parsed, &error)) return false;
   for (const auto& [input, orientation] : runs) {
     if (!runInput(input, error)) return false;
     if (orientation && !dialog_->setOrientation(orientation)) {

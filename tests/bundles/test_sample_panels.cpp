@@ -236,10 +236,16 @@ TEST_F(SamplePanels, TheHostTurningThePageReachesTheRuleOnItsOrientationThroughT
     auto* copy = cf::dyn<cf::Number>(dialog_->printSettings()->value(pc::kPMOrientationKey));
     ASSERT_TRUE(copy);
     EXPECT_EQ(copy->int64Value(), pc::kPMReverseLandscape);
-    std::string error;
-    EXPECT_FALSE(set_->runScript("toggle Rotate180; orientation sideways", error));
-    EXPECT_NE(error.find("sideways"), std::string::npos);
-    EXPECT_EQ(setting("ZTRotate180"), "False") << "a refused script runs nothing";
+    // A refused script runs nothing, the host's part neither.
+    for (const char* bad : {"toggle Rotate180; orientation sideways", "orientation portrait; toggle Rotate180; frobnicate"}) {
+      std::string error;
+      EXPECT_FALSE(set_->runScript(bad, error)) << bad;
+      EXPECT_NE(error.find(std::string(bad).find("sideways") != std::string::npos ? "sideways" : "frobnicate"),
+                std::string::npos)
+          << error;
+      EXPECT_EQ(setting("ZTRotate180"), "False") << bad;
+      EXPECT_EQ(dialog_->pageFormat()->orientation(), pc::kPMReverseLandscape) << bad;
+    }
     set_.reset();
     dialog_.reset();
   }
