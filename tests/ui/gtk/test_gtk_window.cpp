@@ -670,6 +670,72 @@ TEST_F(DialogWindow, PrintSubmitsWhatTheUserChoseAndCancelNothing) {
 }
 #endif
 
+// Where a menu shows needs no display: the selected row over the button, the menu inside the
+// window, a taller one scrolled to the selected row.
+TEST(MenuPlacement, SelectedRowOverTheButtonInsideTheWindow) {
+  struct Case {
+    const char* name;
+    double y;        // of the pop-up
+    int items;       // 0 and 1 hidden after the first
+    int selected;
+    double top, height, scrollRange;  // the menu's frame; -1: the row over the button decides
+  };
+  const ui::Size content{640, 484};
+  const Case cases[] = {
+      {"in the middle", 200, 5, 2, -1, 108, 0},
+      {"at the top", 9, 5, 3, 0, 108, 0},
+      {"at the bottom", 460, 5, 0, 484 - 108, 108, 0},
+      {"taller than the window", 200, 40, 20, 0, 484, 40 * 20 + 8 - 484},
+      {"taller, first item", 9, 40, 0, 0, 484, 40 * 20 + 8 - 484},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ui::View content_view(ui::Rect{0, 0, content.width, content.height});
+    auto p = cf::make<ui::PopUpButton>(ui::Rect{300, c.y, 170, 22});
+    content_view.addSubview(p.get());
+    for (int i = 0; i < c.items; ++i) p->addItemWithTitle("Item " + std::to_string(i));
+    p->selectItemAtIndex(c.selected);
+    ui::gtk::MenuPlacement m = ui::gtk::placeMenu(*p, content);
+    ASSERT_EQ(m.items.size(), size_t(c.items));
+    const ui::Rect chosen = m.items[size_t(c.selected)];
+    ASSERT_GT(chosen.height, 0) << "the selected row is in sight";
+    if (c.top < 0) {
+      EXPECT_DOUBLE_EQ(chosen.y, c.y + 1);
+    } else {
+      EXPECT_DOUBLE_EQ(m.frame.y, c.top);
+    }
+    EXPECT_DOUBLE_EQ(m.frame.height, c.height);
+    EXPECT_DOUBLE_EQ(m.scrollRange, c.scrollRange);
+    EXPECT_GE(m.scroll, 0);
+    EXPECT_LE(m.scroll, m.scrollRange);
+    EXPECT_GE(m.frame.y, 0);
+    EXPECT_LE(m.frame.y + m.frame.height, content.height);
+    // Rows that show lie inside the menu, one below the other.
+    for (size_t i = 1; i < m.items.size(); ++i)
+      if (m.items[i].height > 0 && m.items[i - 1].height > 0) EXPECT_DOUBLE_EQ(m.items[i].y, m.items[i - 1].y + 20);
+    if (c.scrollRange > 0) {
+      EXPECT_TRUE(std::any_of(m.items.begin(), m.items.end(), [](const ui::Rect& r) { return r.height == 0; }))
+          << "some rows are scrolled out of sight";
+      // Over the button where it can be, else as near as the scrolling allows.
+      if (c.selected == 20) EXPECT_NEAR(chosen.y, c.y + 1, 1);
+    }
+  }
+  // Hidden items take no row; a separator takes a short one.
+  ui::View content_view(ui::Rect{0, 0, content.width, content.height});
+  auto p = cf::make<ui::PopUpButton>(ui::Rect{300, 200, 170, 22});
+  content_view.addSubview(p.get());
+  p->addItemsWithTitles({"A", "B", "C"});
+  p->addSeparatorItem();
+  p->addItemWithTitle("D");
+  p->itemAtIndex(1)->setHidden(true);
+  p->selectItemAtIndex(0);
+  ui::gtk::MenuPlacement m = ui::gtk::placeMenu(*p, content);
+  EXPECT_EQ(m.items[1].height, 0);
+  EXPECT_DOUBLE_EQ(m.items[2].y, m.items[0].y + 20);
+  EXPECT_DOUBLE_EQ(m.items[4].y, m.items[2].y + 20 + 9);
+  EXPECT_DOUBLE_EQ(m.frame.height, 3 * 20 + 9 + 8);
+}
+
 TEST_F(DialogWindow, WithoutADisplayExitsWithAMessage) {
   const std::string log = log_;
   std::string saved = display_;
