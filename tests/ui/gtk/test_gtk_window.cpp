@@ -261,32 +261,37 @@ class DialogWindow : public ::testing::Test {
         skip_ = std::string(p) + " is not installed (Debian packages xvfb, xdotool, x11-apps)";
         return;
       }
-    // The server picks a free display number and writes it to the pipe.
-    int fds[2];
-    if (::pipe(fds) != 0) {
-      skip_ = "no pipe";
-      return;
-    }
-    xvfb_ = spawn({"Xvfb", "-displayfd", "5", "-screen", "0", "1280x1024x24", "-nolisten", "tcp"}, {},
-                  "/dev/null", fds[1]);
-    ::close(fds[1]);
-    std::string number;
-    pollfd pfd{fds[0], POLLIN, 0};
-    auto end = Clock::now() + std::chrono::seconds(10);
-    while (xvfb_ > 0 && (number.empty() || number.back() != '\n') && Clock::now() < end) {
-      if (::poll(&pfd, 1, 100) > 0) {
-        char c;
-        if (::read(fds[0], &c, 1) != 1) break;
-        number += c;
+    // The server picks a free display number and writes it to the pipe. It is used once it
+    // answers a client; one that does not (servers starting side by side) is replaced.
+    for (int attempt = 0; attempt < 3; ++attempt) {
+      int fds[2];
+      if (::pipe(fds) != 0) {
+        skip_ = "no pipe";
+        return;
       }
+      xvfb_ = spawn({"Xvfb", "-displayfd", "5", "-screen", "0", "1280x1024x24", "-nolisten", "tcp"}, {},
+                    "/dev/null", fds[1]);
+      ::close(fds[1]);
+      std::string number;
+      pollfd pfd{fds[0], POLLIN, 0};
+      auto end = Clock::now() + std::chrono::seconds(10);
+      while (xvfb_ > 0 && (number.empty() || number.back() != '\n') && Clock::now() < end) {
+        if (::poll(&pfd, 1, 100) > 0) {
+          char c;
+          if (::read(fds[0], &c, 1) != 1) break;
+          number += c;
+        }
+      }
+      ::close(fds[0]);
+      if (xvfb_ > 0 && !number.empty()) {
+        display_ = ":" + number.substr(0, number.size() - 1);
+        ::setenv("DISPLAY", display_.c_str(), 1);
+        if (eventually([] { return !output("xdotool getdisplaygeometry").empty(); }, 5)) return;
+      }
+      TearDownTestSuite();
     }
-    ::close(fds[0]);
-    if (xvfb_ <= 0 || number.empty()) {
-      skip_ = "Xvfb did not start";
-      return;
-    }
-    display_ = ":" + number.substr(0, number.size() - 1);
-    ::setenv("DISPLAY", display_.c_str(), 1);
+    display_.clear();
+    skip_ = "Xvfb did not start";
   }
   static void TearDownTestSuite() {
     if (xvfb_ > 0) {
