@@ -15,6 +15,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -135,8 +136,22 @@ struct Capture {
   uint32_t at(int x, int y) const { return pixels[static_cast<size_t>(y) * width + x]; }
 };
 
+// The X server's frame buffer, as the monitor shows it (the private server keeps it in a file).
+std::string screenFile;
+
 bool capture(const std::string& window, Capture& out) {
-  std::string d = output(window == "root" ? "xwd -silent -root" : "xwd -silent -id " + window);
+  std::string d;
+  if (window == "root") {
+    // Not `xwd -root`: with windows of more than one visual (GTK's are depth 32 on a depth-24
+    // root) it reads each window apart and pieces the screen together itself, and a window that
+    // lies wholly over another of the same visual comes out as the one below.
+    std::ifstream in(screenFile, std::ios::binary);
+    std::stringstream ss;
+    ss << in.rdbuf();
+    d = ss.str();
+  } else {
+    d = output("xwd -silent -id " + window);
+  }
   if (d.size() < 100) return false;
   auto u32 = [&](size_t i) {
     auto b = reinterpret_cast<const unsigned char*>(d.data()) + i * 4;
@@ -164,17 +179,35 @@ bool capture(const std::string& window, Capture& out) {
   return true;
 }
 
+struct Geometry {
+  int x = -1, y = -1, width = 0, height = 0;
+  bool inside(const Geometry& o) const {
+    return x >= o.x && y >= o.y && x + width <= o.x + o.width && y + height <= o.y + o.height;
+  }
+};
+// Where the window is on the screen (xdotool's answer is off by the frame a window manager adds).
+Geometry geometryOf(const std::string& window) {
+  Geometry g;
+  std::stringstream info(output("xwininfo -id " + window));
+  auto value = [](const std::string& line, const char* key, int& out) {
+    if (auto at = line.find(key); at != std::string::npos) out = std::atoi(line.c_str() + at + std::strlen(key));
+  };
+  for (std::string line; std::getline(info, line);) {
+    value(line, "Absolute upper-left X:", g.x);
+    value(line, "Absolute upper-left Y:", g.y);
+    value(line, "Width:", g.width);
+    value(line, "Height:", g.height);
+  }
+  return g;
+}
+
+
+
 // What the screen shows of the window (the root's pixels where the window is): what a person
 // sees, which a window's own capture need not be.
 bool captureOnScreen(const std::string& window, Capture& out) {
-  int x = -1, y = -1, w = 0, h = 0;
-  std::stringstream geometry(output("xdotool getwindowgeometry --shell " + window));
-  for (std::string line; std::getline(geometry, line);) {
-    if (line.rfind("X=", 0) == 0) x = std::atoi(line.c_str() + 2);
-    if (line.rfind("Y=", 0) == 0) y = std::atoi(line.c_str() + 2);
-    if (line.rfind("WIDTH=", 0) == 0) w = std::atoi(line.c_str() + 6);
-    if (line.rfind("HEIGHT=", 0) == 0) h = std::atoi(line.c_str() + 7);
-  }
+  const Geometry g = geometryOf(window);
+  const int x = g.x, y = g.y, w = g.width, h = g.height;
   Capture root;
   if (x < 0 || y < 0 || w <= 0 || h <= 0 || !capture("root", root) || x + w > root.width || y + h > root.height)
     return false;
@@ -256,9 +289,9 @@ void clickAt(const std::string& window, const std::string& where) {
 class DialogWindow : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
-    for (const char* p : {"Xvfb", "xdotool", "xwd"})
+    for (const char* p : {"Xvfb", "xdotool", "xwd", "xwininfo"})
       if (!onPath(p)) {
-        skip_ = std::string(p) + " is not installed (Debian packages xvfb, xdotool, x11-apps)";
+        skip_ = std::string(p) + " is not installed (Debian packages xvfb, xdotool, x11-apps, x11-utils)";
         return;
       }
     // The server picks a free display number and writes it to the pipe. It is used once it
@@ -269,8 +302,15 @@ class DialogWindow : public ::testing::Test {
         skip_ = "no pipe";
         return;
       }
-      xvfb_ = spawn({"Xvfb", "-displayfd", "5", "-screen", "0", "1280x1024x24", "-nolisten", "tcp"}, {},
-                    "/dev/null", fds[1]);
+      char dir[] = "/tmp/ztpde-screen-XXXXXX";
+      if (!::mkdtemp(dir)) {
+        skip_ = "no folder for the screen";
+        return;
+      }
+      screenDir_ = dir;
+      screenFile = screenDir_ + "/Xvfb_screen0";
+      xvfb_ = spawn({"Xvfb", "-displayfd", "5", "-screen", "0", "1280x1024x24", "-fbdir", screenDir_, "-nolisten", "tcp"},
+                    {}, "/dev/null", fds[1]);
       ::close(fds[1]);
       std::string number;
       pollfd pfd{fds[0], POLLIN, 0};
@@ -298,6 +338,11 @@ class DialogWindow : public ::testing::Test {
       ::kill(xvfb_, SIGTERM);
       waitFor(xvfb_, 5);
       xvfb_ = -1;
+    }
+    if (!screenDir_.empty()) {
+      std::error_code ec;
+      fs::remove_all(screenDir_, ec);
+      screenDir_.clear();
     }
   }
   void SetUp() override {
@@ -372,7 +417,7 @@ class DialogWindow : public ::testing::Test {
   // The four sample panels behind the panel pop-up, as `ztpde dialog` opens them by default: the
   // controls of the first panel and of Finishing, and where the menus show.
   struct SetFrames {
-    std::vector<ui::ControlFrame> basic, finishing;
+    std::vector<ui::ControlFrame> basic, finishing, customPaper;
     ui::gtk::MenuPlacement panelMenu, punchMenu;
     int64_t finishingItem = -1, threeHoles = -1;
     ui::Size content;
@@ -396,6 +441,13 @@ class DialogWindow : public ::testing::Test {
     f.content = contentSize(set->window());
     f.panelMenu = ui::gtk::placeMenu(*set->popUp(), contentSize(set->window()));
     f.finishingItem = set->popUp()->indexOfItemWithTitle("Finishing");
+    // The Basic panel's sub-window, listed inside its modal run.
+    app.performOnMainThread([&] {
+      f.customPaper = ui::listControls(app.modalWindow());
+      app.script().enqueue("press Cancel");
+    }, ui::kModalPanelMode);
+    app.script().enqueue("press \"Custom Paper Size...\"");
+    EXPECT_TRUE(app.runScript());
     EXPECT_TRUE(set->showPanel(size_t(set->find("Finishing"))));
     f.finishing = ui::listControls(set->window());
     if (auto* p = ui::as<ui::PopUpButton>(set->window()->contentView()->viewWithIdentifier("PunchOption"))) {
@@ -415,7 +467,7 @@ class DialogWindow : public ::testing::Test {
   }
 
   static constexpr const char* kQueue = "Orbita_74K_3";
-  static inline std::string skip_, display_;
+  static inline std::string skip_, display_, screenDir_;
   static inline pid_t xvfb_ = -1;
   zttest::DriverRoot root_;
   std::string prefs_;
@@ -612,6 +664,95 @@ TEST_F(DialogWindow, MenusInsideTheWindowShowCloseAndSwitchPanels) {
   EXPECT_NE(out.find("  PunchOption = \"3holes\"\n"), std::string::npos) << out;
   EXPECT_EQ(out.find("-CRITICAL **"), std::string::npos) << out;
   EXPECT_EQ(out.find("-WARNING **"), std::string::npos) << out;
+}
+
+// A window manager on the suite's display while it lives.
+struct WindowManager {
+  pid_t pid = -1;
+  bool start(const std::string& log) {
+    if (!onPath("openbox")) return false;
+    pid = spawn({"openbox", "--sm-disable"}, {}, log);
+    // It runs once it tells the root window about the desktops it manages.
+    return pid > 0 && eventually([] { return std::system("xdotool get_num_desktops >/dev/null 2>&1") == 0; }, 10);
+  }
+  ~WindowManager() {
+    if (pid > 0) {
+      ::kill(pid, SIGTERM);
+      waitFor(pid, 5);
+    }
+  }
+};
+
+// A sub-window of the dialog lying wholly over the Print window, without a window manager and
+// with one: what it draws is on the screen where it lies, typing shows in it, and its OK sets
+// what the ticket carries.
+TEST_F(DialogWindow, ASubWindowOverThePrintWindowShowsAndTakesTyping) {
+  SetFrames f = panelSetFrames();
+  const ui::ControlFrame* button = find(f.basic, "CustomPaper");
+  const ui::ControlFrame* printButton = find(f.basic, "Print");
+  const ui::ControlFrame* width = find(f.customPaper, "Width");
+  const ui::ControlFrame* height = find(f.customPaper, "Height");
+  const ui::ControlFrame* ok = find(f.customPaper, "OK");
+  ASSERT_TRUE(button && printButton && width && height && ok);
+
+  for (bool managed : {false, true}) {
+    SCOPED_TRACE(managed ? "with a window manager" : "without a window manager");
+    WindowManager wm;
+    if (managed) {
+      ASSERT_TRUE(wm.start(root_.path() + "/wm.txt")) << "openbox did not start (Debian package openbox)";
+    }
+    pid_t tool = spawn({ZTPDE_TOOL, "dialog", "--window", "--root", root_.path(), "--queue", kQueue}, toolEnv(), log_);
+    ASSERT_GT(tool, 0);
+    struct Reaper {
+      pid_t pid;
+      ~Reaper() { if (pid > 0) waitFor(pid, 0); }
+    } reaper{tool};
+    std::string print = windowTitled("Print");
+    ASSERT_FALSE(print.empty()) << "no window titled Print";
+    clickAt(print, centre(*button));
+    std::string sub = windowTitled("Custom Paper Size");
+    ASSERT_FALSE(sub.empty());
+    // Wholly over the Print window, wherever it was put.
+    const Geometry p = geometryOf(print);
+    xdo("windowmove " + sub + " " + std::to_string(p.x + 150) + " " + std::to_string(p.y + 150));
+    ASSERT_TRUE(eventually([&] {
+      Geometry g = geometryOf(sub);
+      // A window manager puts its frame there, and the window inside the frame.
+      return std::abs(g.x - (p.x + 150)) < 40 && std::abs(g.y - (p.y + 150)) < 40 && g.inside(p);
+    })) << "the sub-window is not over the Print window";
+    Capture blank;
+    ASSERT_TRUE(settledOnScreen(sub, blank));
+    clickAt(sub, centre(*width));
+    xdo("type --delay 20 300");
+    clickAt(sub, centre(*height));
+    xdo("type --delay 20 400");
+    // The screen shows what the sub-window drew, typing included.
+    Capture screen, own;
+    bool same = false;
+    ASSERT_TRUE(eventually([&] {
+      if (!captureOnScreen(sub, screen) || !capture(sub, own) || own.width != screen.width || own.height != screen.height)
+        return false;
+      int differing = 0;
+      for (size_t i = 0; i < own.pixels.size(); ++i) differing += own.pixels[i] != screen.pixels[i];
+      same = differing < int(own.pixels.size() / 100);
+      return same && !sameIn(screen, blank, width->frame) && !sameIn(screen, blank, height->frame);
+    })) << (same ? "the typing does not show" : "the screen does not show the sub-window");
+    clickAt(sub, centre(*ok));
+    ASSERT_TRUE(eventually([&] { return visibleWindows("--name '^Custom Paper Size$'").empty(); }));
+    clickAt(print, centre(*printButton));
+    int status = waitFor(tool, 30);
+    reaper.pid = -1;
+    std::ifstream in(log_);
+    std::stringstream ss;
+    ss << in.rdbuf();
+    const std::string out = ss.str();
+    ASSERT_EQ(status, 0) << out;
+    EXPECT_NE(out.find("pressed: Print\n"), std::string::npos) << out;
+    // The sizes as the bundle keeps them: the typed digits' codes.
+    EXPECT_NE(out.find("  CustomPaperWidth = \"333030\"\n"), std::string::npos) << out;
+    EXPECT_NE(out.find("  CustomPaperHeight = \"343030\"\n"), std::string::npos) << out;
+    EXPECT_EQ(out.find("-CRITICAL **"), std::string::npos) << out;
+  }
 }
 
 #ifdef ORBITA_FILTER
