@@ -16,6 +16,9 @@
 #include "ui/render.h"
 #include "ui/run_loop.h"
 #include "ui/window.h"
+#ifdef ZT_GTK_X11
+#include "ui/gtk/x11_place.h"
+#endif
 
 namespace ui::gtk {
 
@@ -154,7 +157,10 @@ struct Surface {
   GtkIMContext* im = nullptr;  // composes typed text (dead keys, input methods)
   std::string title;
   int width = 0, height = 0;
+  Point placed{-1e9, -1e9};  // where the window was last put, on a screen nothing else places on
   bool modal = false;
+  bool shown = false;  // presented (a new window is on the loop's next turn)
+  bool owned = false;  // tied to the window it was opened from
   bool buttonDown = false;
   bool swallowRelease = false;  // the press closed a menu: its release goes nowhere
   Point pointer;  // where the pointer was last seen over the content
@@ -226,12 +232,10 @@ class GtkBackend final : public Backend, public EventSource {
   // raised: GTK 4 has no restacking, and presenting any window would put it on top.
   void windowDidOrderIn(Window* w) override {
     Surface* s = surfaceOf(w);
-    if (!s) {
-      s = create(w);
-      sync(*s);
-      gtk_window_present(GTK_WINDOW(s->gtkWindow));
-      raised_ = w;
-    }
+    // A new window shows on the loop's next turn (syncModality), once it is known whether it
+    // is a modal run's: a window manager places a dialog over its window only if it is one
+    // when it first shows.
+    if (!s) s = create(w);
     sync(*s);
     raiseInputWindow();
   }
@@ -333,6 +337,31 @@ class GtkBackend final : public Backend, public EventSource {
       gtk_drawing_area_set_content_height(GTK_DRAWING_AREA(s.area), height);
       gtk_window_set_default_size(GTK_WINDOW(s.gtkWindow), width, height);
     }
+    place(s);
+  }
+
+  // Without a window manager every window would open at the screen's top left, a dialog over
+  // the corner of the window it belongs to. There the windows go where the toolkit puts them
+  // (centred, a sheet at the top of its window), its screen centred on the real one. A window
+  // manager places windows itself.
+  void place(Surface& s) {
+#ifdef ZT_GTK_X11
+    GdkSurface* surface = gtk_native_get_surface(GTK_NATIVE(s.gtkWindow));
+    if (!surface || !gdk_surface_get_mapped(surface) || !x11::unmanaged(gdk_surface_get_display(surface))) return;
+    int screenWidth = 0, screenHeight = 0;
+    if (!x11::screenSize(gdk_surface_get_display(surface), &screenWidth, &screenHeight)) return;
+    const Rect r = s.window->contentRect(), toolkit = Window::screenFrame();
+    Point at{r.x - toolkit.x + (screenWidth - toolkit.width) / 2, r.y - toolkit.y + (screenHeight - toolkit.height) / 2};
+    // All of it on the screen where it fits, its top left where it does not.
+    at.x = std::max(0.0, std::min(std::round(at.x), double(screenWidth - s.width)));
+    at.y = std::max(0.0, std::min(std::round(at.y), double(screenHeight - s.height)));
+    if (at.x == s.placed.x && at.y == s.placed.y) return;
+    if (s.placed.x < -1e8) gtk_widget_queue_draw(s.area);  // now with its frame line
+    s.placed = at;
+    x11::move(surface, int(at.x), int(at.y));
+#else
+    (void)s;
+#endif
   }
 
   // The window that takes input comes to the front (and takes the keyboard) when that
@@ -340,7 +369,7 @@ class GtkBackend final : public Backend, public EventSource {
   void raiseInputWindow() {
     Window* in = Application::shared().inputWindow();
     if (in == raised_) return;
-    if (Surface* s = surfaceOf(in)) {
+    if (Surface* s = surfaceOf(in); s && s->shown) {
       raised_ = in;
       gtk_window_present(GTK_WINDOW(s->gtkWindow));
     }
@@ -349,21 +378,35 @@ class GtkBackend final : public Backend, public EventSource {
   // Sheets and the window of a modal run are modal over the window they belong to.
   void syncModality() {
     Application& app = Application::shared();
-    raiseInputWindow();
     Window* modal = app.modalWindow();
     for (auto& [w, s] : surfaces_) {
       // A modal run or a sheet that began under an open menu closes it.
       if (s->menu && !app.acceptsInputFor(w)) closeMenu(*s);
       bool want = w->isSheet() || w == modal;
+      if (want && !s->owned) {
+        // A dialog belongs to the window it was opened from, the one in front when its run
+        // began, for as long as it is open: a window manager puts it over that one, and keeps
+        // the two in order when either comes forward.
+        s->owned = true;
+        Window* owner = w->isSheet() ? w->sheetParent() : raised_;
+        if (Surface* p = owner && owner != w ? surfaceOf(owner) : nullptr)
+          gtk_window_set_transient_for(GTK_WINDOW(s->gtkWindow), GTK_WINDOW(p->gtkWindow));
+      }
       if (want == s->modal) continue;
       s->modal = want;
-      GtkWindow* parent = nullptr;
-      // A modal run's window belongs to no other (tying it to one would raise that one).
-      Window* owner = w->isSheet() ? w->sheetParent() : nullptr;
-      if (Surface* p = owner && owner != w ? surfaceOf(owner) : nullptr) parent = GTK_WINDOW(p->gtkWindow);
-      gtk_window_set_transient_for(GTK_WINDOW(s->gtkWindow), want ? parent : nullptr);
       gtk_window_set_modal(GTK_WINDOW(s->gtkWindow), want);
     }
+    std::vector<Window*> fresh;
+    for (auto& [w, s] : surfaces_)
+      if (!s->shown) fresh.push_back(w);
+    for (Window* w : fresh)
+      if (Surface* s = surfaceOf(w)) {
+        s->shown = true;
+        gtk_window_present(GTK_WINDOW(s->gtkWindow));
+        raised_ = w;
+        place(*s);
+      }
+    raiseInputWindow();
   }
 
   std::map<Window*, std::unique_ptr<Surface>> surfaces_;
@@ -431,6 +474,12 @@ void drawSurface(GtkDrawingArea*, cairo_t* cr, int, int, gpointer data) {
   Painter p(cr);
   drawWindowContent(p, s->window.get());
   if (s->menu) drawMenu(p, *s->menu);
+  // Without a window manager there is no frame: the frame line of the toolkit's own windows
+  // keeps a dialog apart from the window under it.
+  if (s->placed.x > -1e8) {
+    Rect r = s->window->contentRect();
+    p.strokeRect({0.5, 0.5, r.width - 1, r.height - 1}, {0.45, 0.45, 0.45, 1});
+  }
 }
 
 // The item of the row becomes the pop-up's choice, as a scripted choice: the field being edited
@@ -804,7 +853,6 @@ Surface* GtkBackend::create(Window* w) {
 
   Surface* raw = owned.get();
   surfaces_[w] = std::move(owned);
-  syncModality();
   return raw;
 }
 

@@ -712,8 +712,14 @@ TEST_F(DialogWindow, ASubWindowOverThePrintWindowShowsAndTakesTyping) {
     clickAt(print, centre(*button));
     std::string sub = windowTitled("Custom Paper Size");
     ASSERT_FALSE(sub.empty());
-    // Wholly over the Print window, wherever it was put.
+    // A dialog opens over the window it belongs to, centred, whoever places it.
     const Geometry p = geometryOf(print);
+    Geometry opened;
+    EXPECT_TRUE(eventually([&] {
+      opened = geometryOf(sub);
+      return opened.inside(p) && std::abs((opened.x + opened.width / 2) - (p.x + p.width / 2)) <= 4;
+    }, 5)) << "the dialog opened at " << opened.x << "," << opened.y << ", the Print window is at " << p.x << "," << p.y;
+    // Then wholly over the Print window, away from where it opened.
     xdo("windowmove " + sub + " " + std::to_string(p.x + 150) + " " + std::to_string(p.y + 150));
     ASSERT_TRUE(eventually([&] {
       Geometry g = geometryOf(sub);
