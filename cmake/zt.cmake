@@ -65,3 +65,17 @@ function(zt_test name)
   gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 PROPERTIES LABELS "${ARG_LABELS}"
     ENVIRONMENT "LSAN_OPTIONS=suppressions=${PROJECT_SOURCE_DIR}/tests/lsan.supp")
 endfunction()
+
+# zt_soname(LIBRARY OUT): the soname of a shared library file (what dlopen() takes), from its
+# dynamic section; the file's own name when it has none.
+function(zt_soname library out)
+  file(REAL_PATH "${library}" real)
+  get_filename_component(name "${real}" NAME)
+  if(CMAKE_OBJDUMP)
+    execute_process(COMMAND ${CMAKE_OBJDUMP} -p "${real}" OUTPUT_VARIABLE dump ERROR_QUIET)
+    if(dump MATCHES "SONAME +([^ \r\n]+)")
+      set(name "${CMAKE_MATCH_1}")
+    endif()
+  endif()
+  set(${out} "${name}" PARENT_SCOPE)
+endfunction()
