@@ -2,6 +2,7 @@
 
 #include "cf/date.h"
 
+#include <dlfcn.h>
 #include <unicode/udat.h>
 #include <unicode/ulocdata.h>
 #include <unicode/ustring.h>
@@ -9,7 +10,55 @@
 #include <cstdlib>
 #include <memory>
 
+#include "sys/system.h"
+
 namespace cf {
+
+namespace {
+
+// ICU's locale data library is loaded when a date is first formatted or the measurement system
+// first asked, not at start-up: most runs need neither. Its entry points carry ICU's version
+// suffix, which the headers' names expand to.
+#define ZT_ICU_NAME2(name) #name
+#define ZT_ICU_NAME(name) ZT_ICU_NAME2(name)
+#define ZT_ICU_FUNCTIONS(X) X(udat_open) X(udat_format) X(udat_close) X(ulocdata_getMeasurementSystem)
+
+struct LocaleLibrary {
+#define ZT_ICU_POINTER(fn) decltype(&::fn) fn = nullptr;
+  ZT_ICU_FUNCTIONS(ZT_ICU_POINTER)
+#undef ZT_ICU_POINTER
+};
+
+// The functions, or null (logged once) when the library cannot be loaded or lacks one.
+const LocaleLibrary* localeLibrary() {
+  static const LocaleLibrary* loaded = []() -> const LocaleLibrary* {
+    void* handle = ::dlopen(ZT_ICU_I18N_SONAME, RTLD_NOW | RTLD_LOCAL);
+    if (!handle) {
+      const char* why = ::dlerror();
+      sys::log("ICU: %s cannot be loaded (%s); dates are not formatted", ZT_ICU_I18N_SONAME,
+               why ? why : "unknown error");
+      return nullptr;
+    }
+    auto* lib = new LocaleLibrary;
+    const char* missing = nullptr;
+#define ZT_ICU_BIND(fn)                                                            \
+  lib->fn = reinterpret_cast<decltype(&::fn)>(::dlsym(handle, ZT_ICU_NAME(fn))); \
+  if (!lib->fn && !missing) missing = ZT_ICU_NAME(fn);
+    ZT_ICU_FUNCTIONS(ZT_ICU_BIND)
+#undef ZT_ICU_BIND
+    if (missing) {
+      sys::log("ICU: %s has no %s; dates are not formatted", ZT_ICU_I18N_SONAME, missing);
+      delete lib;
+      ::dlclose(handle);
+      return nullptr;
+    }
+    // Stays loaded for the rest of the process.
+    return lib;
+  }();
+  return loaded;
+}
+
+}  // namespace
 
 std::string currentLocaleIdentifier() {
   for (const char* var : {"LC_ALL", "LC_TIME", "LANG"}) {
@@ -33,8 +82,10 @@ bool usesMetricSystem() {
     if (id.empty() || id == "C" || id == "POSIX") id = "en_US";
     break;
   }
+  const LocaleLibrary* icu = localeLibrary();
+  if (!icu) return true;
   UErrorCode status = U_ZERO_ERROR;
-  UMeasurementSystem system = ulocdata_getMeasurementSystem(id.c_str(), &status);
+  UMeasurementSystem system = icu->ulocdata_getMeasurementSystem(id.c_str(), &status);
   return U_FAILURE(status) || system != UMS_US;
 }
 
@@ -52,7 +103,7 @@ UDateFormatStyle icuStyle(DateStyle s) {
 }
 
 struct CloseFormat {
-  void operator()(UDateFormat* f) const { udat_close(f); }
+  void operator()(UDateFormat* f) const { localeLibrary()->udat_close(f); }
 };
 
 }  // namespace
@@ -62,19 +113,21 @@ Ref<String> formatDate(double absoluteTime, DateStyle dateStyle, DateStyle timeS
   if (!valid(dateStyle) || !valid(timeStyle)) return nullptr;
   // Both styles none: the platform's formatter answers an empty text.
   if (dateStyle == DateStyle::None && timeStyle == DateStyle::None) return String::create("");
+  const LocaleLibrary* icu = localeLibrary();
+  if (!icu) return nullptr;
   UErrorCode err = U_ZERO_ERROR;
   std::unique_ptr<UDateFormat, CloseFormat> f(
-      udat_open(icuStyle(timeStyle), icuStyle(dateStyle), localeID.c_str(), nullptr, -1, nullptr, -1, &err));
+      icu->udat_open(icuStyle(timeStyle), icuStyle(dateStyle), localeID.c_str(), nullptr, -1, nullptr, -1, &err));
   if (U_FAILURE(err) || !f) return nullptr;
   UDate when = (absoluteTime + kAbsoluteTimeIntervalSince1970) * 1000.0;
   UChar buf[256];
   err = U_ZERO_ERROR;
-  int32_t n = udat_format(f.get(), when, buf, 256, nullptr, &err);
+  int32_t n = icu->udat_format(f.get(), when, buf, 256, nullptr, &err);
   std::u16string text;
   if (err == U_BUFFER_OVERFLOW_ERROR) {
     text.resize(static_cast<size_t>(n));
     err = U_ZERO_ERROR;
-    udat_format(f.get(), when, reinterpret_cast<UChar*>(text.data()), n, nullptr, &err);
+    icu->udat_format(f.get(), when, reinterpret_cast<UChar*>(text.data()), n, nullptr, &err);
   } else {
     text.assign(reinterpret_cast<const char16_t*>(buf), static_cast<size_t>(n));
   }
