@@ -28,8 +28,12 @@ function(zt_link_public name)
   endforeach()
 endfunction()
 
+# The project's shared libraries share one folder in the build tree, lib/ beside bin/ as when
+# installed: every runpath is one folder, so the loader does not probe a folder per library for
+# each library it looks for.
 function(zt_versioned_library name)
-  set_target_properties(${name} PROPERTIES VERSION ${PROJECT_VERSION} SOVERSION ${PROJECT_VERSION_MAJOR})
+  set_target_properties(${name} PROPERTIES VERSION ${PROJECT_VERSION} SOVERSION ${PROJECT_VERSION_MAJOR}
+                                           LIBRARY_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/lib)
 endfunction()
 
 # zt_framework_module(NAME SOURCES... [DEPS ...]): one object library per framework subsystem;
