@@ -2,7 +2,6 @@
 
 #include "cf/date.h"
 
-#include <dlfcn.h>
 #include <unicode/udat.h>
 #include <unicode/ulocdata.h>
 #include <unicode/ustring.h>
@@ -32,28 +31,11 @@ struct LocaleLibrary {
 // The functions, or null (logged once) when the library cannot be loaded or lacks one.
 const LocaleLibrary* localeLibrary() {
   static const LocaleLibrary* loaded = []() -> const LocaleLibrary* {
-    void* handle = ::dlopen(ZT_ICU_I18N_SONAME, RTLD_NOW | RTLD_LOCAL);
-    if (!handle) {
-      const char* why = ::dlerror();
-      sys::log("ICU: %s cannot be loaded (%s); dates are not formatted", ZT_ICU_I18N_SONAME,
-               why ? why : "unknown error");
-      return nullptr;
-    }
-    auto* lib = new LocaleLibrary;
-    const char* missing = nullptr;
-#define ZT_ICU_BIND(fn)                                                            \
-  lib->fn = reinterpret_cast<decltype(&::fn)>(::dlsym(handle, ZT_ICU_NAME(fn))); \
-  if (!lib->fn && !missing) missing = ZT_ICU_NAME(fn);
-    ZT_ICU_FUNCTIONS(ZT_ICU_BIND)
-#undef ZT_ICU_BIND
-    if (missing) {
-      sys::log("ICU: %s has no %s; dates are not formatted", ZT_ICU_I18N_SONAME, missing);
-      delete lib;
-      ::dlclose(handle);
-      return nullptr;
-    }
-    // Stays loaded for the rest of the process.
-    return lib;
+    static LocaleLibrary lib;
+#define ZT_ICU_ENTRY(fn) sys::libraryFunction(ZT_ICU_NAME(fn), lib.fn),
+    bool ok = sys::loadLibrary("ICU", ZT_ICU_I18N_SONAME, {ZT_ICU_FUNCTIONS(ZT_ICU_ENTRY)}, "dates are not formatted");
+#undef ZT_ICU_ENTRY
+    return ok ? &lib : nullptr;
   }();
   return loaded;
 }

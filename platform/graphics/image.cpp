@@ -251,9 +251,37 @@ cf::Ref<Image> fromICNSImage(const icns_image_t& im) {
   return Image::adopt(s);
 }
 
+// libicns (and the JPEG 2000 library it pulls in) is loaded with the first icon file read: most
+// runs draw no icon. Null, logged once, when it cannot be loaded.
+struct IcnsLibrary {
+  decltype(&::icns_set_print_errors) set_print_errors = nullptr;
+  decltype(&::icns_get_image_info_for_type) get_image_info_for_type = nullptr;
+  decltype(&::icns_import_family_data) import_family_data = nullptr;
+  decltype(&::icns_get_image32_with_mask_from_family) get_image32_with_mask_from_family = nullptr;
+  decltype(&::icns_free_image) free_image = nullptr;
+};
+
+const IcnsLibrary* icnsLibrary() {
+  static const IcnsLibrary* loaded = []() -> const IcnsLibrary* {
+    static IcnsLibrary lib;
+    bool ok = sys::loadLibrary("ICNS", ZT_ICNS_SONAME,
+                               {sys::libraryFunction("icns_set_print_errors", lib.set_print_errors),
+                                sys::libraryFunction("icns_get_image_info_for_type", lib.get_image_info_for_type),
+                                sys::libraryFunction("icns_import_family_data", lib.import_family_data),
+                                sys::libraryFunction("icns_get_image32_with_mask_from_family",
+                                                     lib.get_image32_with_mask_from_family),
+                                sys::libraryFunction("icns_free_image", lib.free_image)},
+                               "icon files do not load");
+    if (!ok) return nullptr;
+    lib.set_print_errors(0);
+    return &lib;
+  }();
+  return loaded;
+}
+
 cf::Ref<Image> loadICNS(std::span<const uint8_t> bytes) {
-  static std::once_flag quiet;
-  std::call_once(quiet, [] { icns_set_print_errors(0); });
+  const IcnsLibrary* icns = icnsLibrary();
+  if (!icns) return nullptr;
   if (bytes.size() < 8) return nullptr;
   const size_t total = std::min<size_t>(be32(bytes.data() + 4), bytes.size());
   // Walk the element table ourselves: every element must lie inside the file before libicns
@@ -269,7 +297,7 @@ cf::Ref<Image> loadICNS(std::span<const uint8_t> bytes) {
     uint32_t len = be32(bytes.data() + off + 4);
     if (len < 8 || len > total - off) return nullptr;
     auto payload = bytes.subspan(off + 8, len - 8);
-    icns_icon_info_t info = icns_get_image_info_for_type(type);
+    icns_icon_info_t info = icns->get_image_info_for_type(type);
     int64_t pixels = int64_t(info.iconWidth) * info.iconHeight;
     if (isPNG(payload) && pngHeaderSizeOK(payload))
       pixels = int64_t(be32(payload.data() + 16)) * be32(payload.data() + 20);
@@ -295,21 +323,21 @@ cf::Ref<Image> loadICNS(std::span<const uint8_t> bytes) {
       // The declared family size must match what we hand over.
       copy[4] = uint8_t(total >> 24), copy[5] = uint8_t(total >> 16);
       copy[6] = uint8_t(total >> 8), copy[7] = uint8_t(total);
-      if (icns_import_family_data(icns_size_t(total), copy.data(), &family) != 0 || !family) {
+      if (icns->import_family_data(icns_size_t(total), copy.data(), &family) != 0 || !family) {
         family = nullptr;
         return nullptr;
       }
     }
     icns_image_t im{};
-    if (icns_get_image32_with_mask_from_family(family, c.type, &im) == 0) {
+    if (icns->get_image32_with_mask_from_family(family, c.type, &im) == 0) {
       cf::Ref<Image> img = fromICNSImage(im);
-      icns_free_image(&im);
+      icns->free_image(&im);
       if (img) {
         std::free(family);
         return img;
       }
     } else {
-      icns_free_image(&im);
+      icns->free_image(&im);
     }
   }
   if (family) std::free(family);

@@ -1,7 +1,6 @@
 #include "device/snmp.h"
 
 #include <net-snmp/net-snmp-config.h>
-#include <dlfcn.h>
 #include <net-snmp/net-snmp-includes.h>
 #include <sys/select.h>
 
@@ -49,29 +48,12 @@ std::string& snmpLibraryName() {
 
 // The library's functions, or null (logged once) when it cannot be loaded or lacks one.
 const SnmpLibrary* loadSnmpLibrary() {
-  static const SnmpLibrary* loaded = [] () -> const SnmpLibrary* {
-    const std::string& name = snmpLibraryName();
-    void* handle = ::dlopen(name.c_str(), RTLD_NOW | RTLD_LOCAL);
-    if (!handle) {
-      const char* why = ::dlerror();
-      sys::log("SNMP: %s cannot be loaded (%s); printer queries fail", name.c_str(), why ? why : "unknown error");
-      return nullptr;
-    }
-    auto* lib = new SnmpLibrary;
-    const char* missing = nullptr;
-#define ZT_SNMP_BIND(fn)                                                       \
-    lib->fn = reinterpret_cast<decltype(&::fn)>(::dlsym(handle, #fn));  \
-    if (!lib->fn && !missing) missing = #fn;
-    ZT_SNMP_FUNCTIONS(ZT_SNMP_BIND)
-#undef ZT_SNMP_BIND
-    if (missing) {
-      sys::log("SNMP: %s has no %s; printer queries fail", name.c_str(), missing);
-      delete lib;
-      ::dlclose(handle);
-      return nullptr;
-    }
-    // The library stays loaded for the rest of the process.
-    return lib;
+  static const SnmpLibrary* loaded = []() -> const SnmpLibrary* {
+    static SnmpLibrary lib;
+#define ZT_SNMP_ENTRY(fn) sys::libraryFunction(#fn, lib.fn),
+    bool ok = sys::loadLibrary("SNMP", snmpLibraryName(), {ZT_SNMP_FUNCTIONS(ZT_SNMP_ENTRY)}, "printer queries fail");
+#undef ZT_SNMP_ENTRY
+    return ok ? &lib : nullptr;
   }();
   return loaded;
 }
