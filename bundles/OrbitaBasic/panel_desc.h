@@ -30,12 +30,13 @@ struct OrbitaBasicDesc {
   static const std::vector<ControlDesc>& controls() {
     static const std::vector<ControlDesc> t = {
       {1, "oPaperSize", kCtlKindPopupButton, "PageSize", true, "PaperSizeLabel"},
-      {2, "oPaperSource", kCtlKindPopupButton, "ZTInputSlot", true, "PaperSourceLabel"},
-      {3, "oMediaType", kCtlKindPopupButton, "MediaType", true, "MediaTypeLabel"},
-      {4, "oMediaColor", kCtlKindPopupButton, "ZTMediaColor", true, "MediaColorLabel"},
-      {5, "oColorMode", kCtlKindPopupButton, "SelectColor", true, "ColorModeLabel"},
-      {6, "oImageType", kCtlKindPopupButton, "OriginalImageType", true, "ImageTypeLabel"},
-      {7, "oCustomPaper", kCtlKindPushButton, nullptr, false, nullptr},
+      {2, "oRotate180", kCtlKindCheckBox, "ZTRotate180", true, "Rotate180Label"},
+      {3, "oPaperSource", kCtlKindPopupButton, "ZTInputSlot", true, "PaperSourceLabel"},
+      {4, "oMediaType", kCtlKindPopupButton, "MediaType", true, "MediaTypeLabel"},
+      {5, "oMediaColor", kCtlKindPopupButton, "ZTMediaColor", true, "MediaColorLabel"},
+      {6, "oColorMode", kCtlKindPopupButton, "SelectColor", true, "ColorModeLabel"},
+      {7, "oImageType", kCtlKindPopupButton, "OriginalImageType", true, "ImageTypeLabel"},
+      {8, "oCustomPaper", kCtlKindPushButton, nullptr, false, nullptr},
     };
     return t;
   }

@@ -20,6 +20,7 @@ struct OrbitaFinishingDesc {
       {4, "oPunchOption", kCtlKindPopupButton, "PunchOption", true, "PunchOptionLabel"},
       {5, "oFold", kCtlKindPopupButton, "Fold", true, "FoldLabel"},
       {6, "oOutputBin", kCtlKindPopupButton, "OutputBin", true, "OutputBinLabel"},
+      {7, "oOffset", kCtlKindCheckBox, "ZTJobOffset", true, "OffsetLabel"},
     };
     return t;
   }

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "base/key_table.h"
+#include "cf/number.h"
 #include "cf/string.h"
 #include "controls/control_kind.h"
 #include "controls/control_table.h"
@@ -34,10 +35,12 @@
 #include "runtime/ui_classes.h"
 #include "store/print_settings.h"
 #include "store/ticket.h"
+#include "printcore/page_format.h"
 #include "printcore/pm.h"
 #include "text/text_field.h"
 #include "diag/list_widgets.h"
 #include "ui/outline_view.h"
+#include "ui/popup_button.h"
 #include "ui/scroll_view.h"
 #include "ui/table_view.h"
 #include "ui/view.h"
@@ -96,6 +99,7 @@ class TablePane final : public zt::ZTPaneView {
   TablePane() {
     registerAction("openSubWindow:", [this](cf::Object* sender) { openSubWindow(sender); });
     registerAction("stepCopies:", [this](cf::Object* sender) { stepCopies(sender); });
+    registerAction("chooseOrientation:", [this](cf::Object* sender) { chooseOrientation(sender); });
     // Typed text reaches the ticket as it is typed; the whole field is checked when the user
     // ends it (the field's own action).
     registerAction("callTextDidChange:", [this](cf::Object* sender) {
@@ -130,6 +134,14 @@ class TablePane final : public zt::ZTPaneView {
   bool CMLoadValues(pc::PrintSettings* store, int32_t /*type*/, bool /*couldBePreset*/) override {
     (void)zt::SpLoadTextFields(mmComWin.get(), store);
     showCopies();
+    showOrientation();
+    return true;
+  }
+  // The host's values shown again after every update, also the one of the panel's polling
+  // when the host changed them.
+  bool CMPostUIUpdate() override {
+    showCopies();
+    showOrientation();
     return true;
   }
   std::optional<const SummaryTableEntry*> CMSummaryTable() override { return summary_.data(); }
@@ -153,6 +165,37 @@ class TablePane final : public zt::ZTPaneView {
       return;
     stepper->setIntegerValue(copies);
     if (text) text->setStringValue(cf::String::create(std::to_string(copies)).get());
+  }
+  // The orientation is the host's page format (item n is orientation n). The print settings
+  // carry a copy of it, which rule conditions read and a page format rebuilt from the settings
+  // takes: it is kept in step. The pane is brought up to date at once; the panel's polling
+  // would notice the change at its next tick too.
+  void chooseOrientation(cf::Object* sender) {
+    auto* popup = dynamic_cast<ui::PopUpButton*>(sender);
+    pc::PMPageFormat format = nullptr;
+    const int64_t item = popup ? popup->indexOfSelectedItem() : -1;
+    if (item < 0 || item >= pc::kPMReverseLandscape || ZTGetPageFormat(mmPluginData.ZTSession, &format) != 0 ||
+        !format)
+      return;
+    const auto orientation = static_cast<pc::PMOrientation>(item + 1);
+    if (pc::PMSetOrientation(format, orientation, false) != 0) return;
+    pc::PMPrintSettings settings = nullptr;
+    if (ZTGetPrintSettings(mmPluginData.ZTSession, &settings) == 0 && settings) {
+      cf::Ref<cf::String> key = str(pc::kPMOrientationKey);
+      cf::Ref<cf::Number> value = cf::Number::create(static_cast<int32_t>(orientation));
+      (void)pc::PMPrintSettingsSetValue(settings, key.get(), value.get(), false);
+    }
+    (void)UIUpdate(true);
+  }
+  void showOrientation() {
+    auto* popup = dynamic_cast<ui::PopUpButton*>(viewWithIdentifier("Orientation"));
+    pc::PMPageFormat format = nullptr;
+    pc::PMOrientation orientation = 0;
+    if (!popup || ZTGetPageFormat(mmPluginData.ZTSession, &format) != 0 || !format ||
+        pc::PMGetOrientation(format, &orientation) != 0 || orientation < pc::kPMPortrait ||
+        orientation > pc::kPMReverseLandscape)
+      return;
+    popup->selectItemAtIndex(orientation - 1);
   }
   std::optional<cf::Ref<cf::String>> CMPanelName_UnLocalizedKey() override { return str("PanelName"); }
   std::optional<KEYTABLE_UICST_PPD*> CMPPDKeyTable(int32_t* outCount) override {

@@ -8,8 +8,9 @@
 
 A control is (kind, identifier, key, label, ppd): kind "popup", "check", "text", "secure" or
 "open" (a button that opens the sub-window of that group key); the identifier is what scripts
-name; the key the ticket key (a PPD keyword when ppd is true). Run it after changing a table and
-commit its output:
+name; the key the ticket key (a PPD keyword when ppd is true). A row of kind "host" shows a value
+of the host's own (the document's orientation, the copies): drawn in its place, but not a control
+of the control table. Run it after changing a table and commit its output:
 
     python3 bundles/tools/make_panels.py
 """
@@ -53,9 +54,17 @@ def opens(group, label):
     return ("open", group, None, label, False)
 
 
-# The host's copies, with a stepper: not a control of the control table (the host owns the
-# value), so it is drawn after the table's controls.
-COPIES_ROW = "copies"
+def host(what):
+    """The host's orientation ("orientation", a pop-up) or copies ("copies", a stepper): the host
+    owns the value, so the row is not a control of the control table."""
+    return ("host", what, None, None, False)
+
+
+def table_controls(controls):
+    return [c for c in controls if c[0] != "host"]
+
+
+ORIENTATIONS = ["Portrait", "Landscape", "Reverse Portrait", "Reverse Landscape"]
 
 
 PANELS = [
@@ -63,14 +72,16 @@ PANELS = [
         "name": "OrbitaBasic", "title": "Basic", "group": "Basic",
         "controls": [
             popup("PaperSize", "PageSize", "Paper Size"),
+            host("orientation"),
+            check("Rotate180", "ZTRotate180", "Rotate 180\u00b0"),
             popup("PaperSource", "ZTInputSlot", "Paper Source"),
             popup("MediaType", "MediaType", "Paper Type"),
             popup("MediaColor", "ZTMediaColor", "Paper Color"),
             popup("ColorMode", "SelectColor", "Color Mode"),
             popup("ImageType", "OriginalImageType", "Original Type"),
             opens("CustomPaper", "Custom Paper Size..."),
+            host("copies"),
         ],
-        "copies": True,
         "windows": [
             {"group": "CustomPaper", "title": "Custom Paper Size",
              "controls": [text("Width", "CustomPaperWidth", "Width (pt)"),
@@ -96,6 +107,7 @@ PANELS = [
             popup("PunchOption", "PunchOption", "Punch Holes"),
             popup("Fold", "Fold", "Fold"),
             popup("OutputBin", "OutputBin", "Output Tray"),
+            check("Offset", "ZTJobOffset", "Offset"),
         ],
         "windows": [],
     },
@@ -127,6 +139,7 @@ HINTS = {
     4: "The large capacity tray needs the paper feed unit.",
     5: "Stapling needs a finisher.",
     7: "This paper type is printed 1-sided.",
+    8: "Rotate 180\u00b0 turns portrait pages only.",
 }
 
 ROW = 32
@@ -159,6 +172,9 @@ def views(controls, owner):
     out, outlets = [], {}
     for i, c in enumerate(controls):
         y = 10 + i * ROW
+        if c[0] == "host":
+            out += HOST_ROWS[c[1]](y)
+            continue
         if c[0] not in ("check", "open", "push"):
             out.append(label_view(y, c[3]))
         v = control_view(c, y, owner, i)
@@ -181,14 +197,21 @@ def copies_views(y):
                             "doubleValue": 1, "frame": [CONTROL_X + 64, y - 1, 19, 24]}}]
 
 
+# The document's orientation: the host's page format, item n is orientation n.
+def orientation_views(y):
+    return [label_view(y, "Orientation"),
+            {"Class": "PopUpButton", "ID": "orientationPopUp", "Target": "@mainPane", "Action": "chooseOrientation:",
+             "Properties": {"identifier": "Orientation", "items": ORIENTATIONS,
+                            "frame": [CONTROL_X, y, CONTROL_W, 22]}}]
+
+
+HOST_ROWS = {"copies": copies_views, "orientation": orientation_views}
+
+
 def uidesc(p):
     objects = []
     subs, outlets = views(p["controls"], "mainPane")
-    rows = len(p["controls"])
-    if p.get("copies"):
-        subs += copies_views(10 + rows * ROW)
-        rows += 1
-    height = 20 + rows * ROW
+    height = 20 + len(p["controls"]) * ROW
     props = {"frame": [0, 0, CONTROL_X + CONTROL_W + 10, height]}
     props.update(outlets)
     objects.append({"Class": p["name"] + "Pane", "ID": "mainPane", "Outlet": "oMainPane",
@@ -248,7 +271,7 @@ def desc_header(p):
             '  static constexpr const char* kGroup = "%s";' % p["group"],
             "  static const std::vector<ControlDesc>& controls() {",
             "    static const std::vector<ControlDesc> t = {",
-            table(p["controls"]),
+            table(table_controls(p["controls"])),
             "    };", "    return t;", "  }",
             "  static const std::vector<SubWindowDesc>& subWindows() {",
             "    static const std::vector<SubWindowDesc> t = {",
@@ -261,7 +284,7 @@ def desc_header(p):
 
 def strings(p):
     lines = ["/* The panel's own texts. */", '"PanelName" = "%s";' % p["title"]]
-    for c in p["controls"] + [c for w in p["windows"] for c in w["controls"]]:
+    for c in table_controls(p["controls"]) + [c for w in p["windows"] for c in w["controls"]]:
         if c[2]:
             lines.append('"%sLabel" = "%s";' % (c[1], c[3]))
     for w in p["windows"]:

@@ -151,6 +151,9 @@ def model(name):
              [("False", "Off", ps("Collate", "false")), ("True", "On", ps("Collate", "true"))]),
             pick("OutputBin", "Output Tray", "InnerTray", 27, bins,
                  code=lambda c: ps("OutputType", "(%s)" % c)),
+            # Portrait pages turned on the sheet, for paper that loads one way round only
+            # (envelopes, letterhead); the engine turns portrait pages only.
+            boolean("ZTRotate180", "Rotate 180 Degrees", "False", 28),
         ]),
         ("Finishing", "Finishing", [
             pick("ZTDuplex", "Print Type", "Single", 30,
@@ -177,6 +180,8 @@ def model(name):
                  [("1StapleLeft", "1 Staple (Left)"), ("1StapleRight", "1 Staple (Right)"),
                   ("2Staples", "2 Staples"), ("CenterStaple", "Center Staple")]),
             pick("Fold", "Fold", "None", 38, folds),
+            # Each job (each copy set when collated) shifted in the finisher's shift tray.
+            boolean("ZTJobOffset", "Offset", "False", 39),
         ]),
         ("ImageQuality", "Image Quality", [
             pick("SelectColor", "Select Color", "Color", 40,
@@ -233,6 +238,8 @@ def model(name):
     pairs.append(("StapleOption", "CenterStaple", "PunchSet", "True"))
     pairs.append(("Collate", "False", "StapleSet", "True"))
     pairs.append(("CopyProtectSet", "False", "JimonModeHideOption", "On"))
+    # The booklet tray does not shift.
+    pairs.append(("OutputBin", "BookletTray", "ZTJobOffset", "True"))
 
     # Installable options against the settings they enable.
     if not big:
@@ -241,6 +248,7 @@ def model(name):
     pairs.append(("LCTUnit", "None", "ZTInputSlot", "LCT"))
     pairs.append(("Finisher", "None", "StapleSet", "True"))
     pairs.append(("Finisher", "None", "OutputBin", "ShiftTray"))
+    pairs.append(("Finisher", "None", "ZTJobOffset", "True"))
     pairs.append(("Finisher", "None", "OutputBin", "ProofTray"))
     pairs.append(("Finisher", "None", "OutputBin", "BookletTray"))
     pairs.append(("Finisher", "None", "PunchUnit", "2_3Holes"))

@@ -52,6 +52,11 @@ def any_of(n):
 
 GOUT = ("O_OPE_GOUT", 0)
 
+# The host's page format, as rule conditions read it (a number: 1 portrait, 2 landscape,
+# 3 reverse portrait, 4 reverse landscape).
+ORIENTATION = "com.apple.print.PageFormat.PMOrientation"
+LANDSCAPE, REVERSE_LANDSCAPE = 2, 4
+
 
 def hint(n):
     return ("O_OPE_HINT", n)
@@ -94,6 +99,12 @@ CST_RULES = [
          [cond("com.apple.print.PrintSettings.PMLayoutRows", "IDENT_LST", "", 1),
           cond("Combination", "IDENT_NEQU", "None")],
          [0, 1, "IDENT_AND"], part("Combination", "Layout"), part("Combination"), [hint(2)]),
+    # The engine turns portrait pages only: on a landscape page (the host's orientation)
+    # Rotate 180 is switched off and greyed out, and explained.
+    rule("M_OPE_VRCHG", [cond(ORIENTATION, "IDENT_EQU", "", LANDSCAPE), cond(ORIENTATION, "IDENT_EQU", "", REVERSE_LANDSCAPE)],
+         any_of(2), part("ZTRotate180", "False", STRING, "IDENT_EVENT"), part("ZTRotate180", "False"), [GOUT]),
+    rule("M_OPE_HINT", [cond(ORIENTATION, "IDENT_EQU", "", LANDSCAPE), cond(ORIENTATION, "IDENT_EQU", "", REVERSE_LANDSCAPE)],
+         any_of(2), part("ZTRotate180", "Basic"), part("ZTRotate180"), [hint(8)]),
     # Colour management on preprinted paper is refused with a message.
     rule("M_OPE_VRCHG",
          [cond("MediaType", "IDENT_EQU", "Preprinted"), cond("SelectColor", "IDENT_EQU", "ColorFixed")],
@@ -119,11 +130,17 @@ def uicst_rules(plugin):
 def rule_set(rules, with_plugin):
     groups, lists, options, cst = [], [], [], []
     for r in rules:
+        # Rules with the same option entries share them: the loader keeps ten.
+        first = None
         if r["options"]:
-            first = len(options)
-            options += [{"instruction": i, "id": n} for i, n in r["options"]]
-        else:
-            first = None
+            wanted = [{"instruction": i, "id": n} for i, n in r["options"]]
+            for at in range(len(options) - len(wanted) + 1):
+                if options[at:at + len(wanted)] == wanted:
+                    first = at
+                    break
+            if first is None:
+                first = len(options)
+                options += wanted
         entry = {
             "instruction": r["instruction"],
             "iStepOfCondition2nd": 0,

@@ -228,6 +228,16 @@ std::string rewriteOpen(std::string_view actions) {
   return out;
 }
 
+// "orientation NAME": the host turns the document's page (NAME portrait, landscape, reverse
+// portrait, reverse landscape, or 1 to 4); 0 when NAME is none of them.
+pc::PMOrientation orientationNamed(std::string_view name) {
+  static const char* const names[] = {"portrait", "landscape", "reverse portrait", "reverse landscape"};
+  const std::string n = unquote(name);
+  for (int i = 0; i < 4; ++i)
+    if (equalFolded(n, names[i]) || n == std::to_string(i + 1)) return static_cast<pc::PMOrientation>(i + 1);
+  return 0;
+}
+
 }  // namespace
 
 std::vector<std::string> splitActions(std::string_view actions) {
@@ -253,8 +263,40 @@ std::vector<std::string> splitActions(std::string_view actions) {
 }
 
 bool PanelHost::runScript(std::string_view actionsIn, std::string& error) {
+  // The host's own actions run between the runs of the input before and after them; a script
+  // with a malformed action is refused before anything runs.
+  std::vector<std::pair<std::string, pc::PMOrientation>> runs(1);
+  for (const std::string& a : splitActions(actionsIn)) {
+    std::string_view rest;
+    if (firstWord(a, &rest) != "orientation") {
+      runs.back().first += a + "\n";
+      continue;
+    }
+    pc::PMOrientation o = orientationNamed(rest);
+    if (!o) {
+      error = "no orientation \"" + std::string(rest) + "\" (portrait, landscape, reverse portrait, reverse landscape)";
+      return false;
+    }
+    runs.back().second = o;
+    runs.emplace_back();
+  }
+  std::vector<ui::InputAction> parsed;
+  for (const auto& run : runs)
+    if (!ui::ScriptedInput::parse(rewriteOpen(run.first), parsed, &error)) return false;
+  for (const auto& [input, orientation] : runs) {
+    if (!runInput(input, error)) return false;
+    if (orientation && !dialog_->setOrientation(orientation)) {
+      error = "the host could not turn the page";
+      return false;
+    }
+  }
+  return true;
+}
+
+bool PanelHost::runInput(std::string_view actionsIn, std::string& error) {
   ui::Application& app = ui::Application::shared();
   const std::string actions = rewriteOpen(actionsIn);
+  if (actions.empty()) return true;
   if (!app.script().enqueue(actions, &error)) return false;
   size_t failuresBefore = app.failures().size();
   bool ran = app.runScript();

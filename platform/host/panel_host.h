@@ -80,8 +80,10 @@ class PanelHost {
   // Moves the run loop's clock by one polling interval of the panel (0.4 s), firing its timer.
   void tick(double seconds = 0.4);
   // Delivers scripted user input to the dialog's window (the scripted-input text form, plus
-  // "open NAME": press the button that opens the sub-window NAME); false with a message on a
-  // malformed script or an action that did not reach its control.
+  // "open NAME": press the button that opens the sub-window NAME, and the host's own
+  // "orientation NAME": the dialog turns the document's page, NAME portrait, landscape,
+  // reverse portrait or reverse landscape, which the panel's polling notices); false with a
+  // message on a malformed script or an action that did not reach its control.
   bool runScript(std::string_view actions, std::string& error);
 
  private:
@@ -89,6 +91,7 @@ class PanelHost {
   PanelHost() = default;
   ui::View* holder_ = nullptr;  // in a panel set: where the panel's view goes in the shared window
   static std::unique_ptr<PanelHost> load(Dialog& dialog, const std::string& bundlePath, std::string& error);
+  bool runInput(std::string_view actions, std::string& error);
 
   Dialog* dialog_ = nullptr;
   cf::Ref<rt::Bundle> bundle_;

@@ -416,6 +416,9 @@ bool DeviceInfoDlg::WindowOpen(cf::Object* /*opener*/, ui::Window* printDialog) 
 
 void DeviceInfoDlg::becomeMainWindow() {
   ui::Window::becomeMainWindow();
+  // A dialog whose panel has ended may still come to the front as the windows are closed: its
+  // device data is gone.
+  if (!initialized_) return;
   if (mOpenState == 1) {
     (void)DeviceViewCreateMibOidTable(&mDeviceInfo);
     enableAcquireByAddress();
@@ -435,6 +438,7 @@ void DeviceInfoDlg::becomeMainWindow() {
 
 void DeviceInfoDlg::resignKeyWindow() {
   ui::Window::resignKeyWindow();
+  if (!initialized_) return;
   if (oDevwOKButton) oDevwOKButton->setKeyEquivalent("");
   if (oDevwImagePict) oDevwImagePict->setEnabled(false);
   (void)DeviceViewDrawImage(&mDeviceInfo);

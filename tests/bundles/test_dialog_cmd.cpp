@@ -57,8 +57,12 @@ TEST(DialogCommand, ListsEveryPanelsPanesSubWindowsAndControlsAfterTheScript) {
   ASSERT_EQ(r.status, 1) << r.out;  // CustomPaper is the basic panel's, not the security panel's
   r = zttest::runTool("dialog --list --root '" + root.path() +
                       "' --queue Orbita_74K_3 --script 'pane Security; type Password 0 0 4711; pane Basic; "
-                      "open CustomPaper; type Width 0 0 210; type Height 0 0 297; press OK'");
+                      "open CustomPaper; type Width 0 0 210; type Height 0 0 297; press OK; orientation landscape'");
   ASSERT_EQ(r.status, 0) << r.out;
+  // The host turned the page and the panel's last poll saw it; no finisher, no offset.
+  for (const char* line : {"control Basic Rotate180 cbox 441 124 170 18 disabled off\n",
+                           "control Finishing Offset cbox 441 252 170 18 disabled off\n"})
+    EXPECT_NE(r.out.find(line), std::string::npos) << line << "\n" << r.out;
   for (const char* line : {"pane Basic\n", "pane Finishing\n", "pane Layout\n", "pane Security\n",
                            "subwindow CustomPaper\n", "subwindow AccountTrack\n",
                            // No finisher on this queue: the rule greys the box out.

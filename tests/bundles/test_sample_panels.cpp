@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <sstream>
 #include <string>
 
@@ -18,13 +19,16 @@
 #include "cf/number.h"
 #include "cf/string.h"
 #include "host/host_dialog.h"
+#include "host/cups_server.h"
 #include "host/panel_host.h"
 #include "host/print_buttons.h"
+#include "printcore/page_format.h"
 #include "printcore/print_settings.h"
 #include "runtime/bundle.h"
 #include "ui/application.h"
 #include "ui/outline_view.h"
 #include "ui/popup_button.h"
+#include "ui/scripted_input.h"
 #include "ui/text_field.h"
 #include "ui/view.h"
 #include "ui/window.h"
@@ -199,6 +203,110 @@ TEST_F(SamplePanels, ARuleGreysOutWhatIsNotInstalledWithItsHint) {
   }
 }
 
+TEST_F(SamplePanels, TheHostTurningThePageReachesTheRuleOnItsOrientationThroughThePolling) {
+  for (const char* queue : {"Orbita_71K_3", "Orbita_74K_3"}) {
+    SCOPED_TRACE(queue);
+    open(queue);
+    auto* orientation = dynamic_cast<ui::PopUpButton*>(control("Orientation"));
+    ASSERT_TRUE(orientation);
+    EXPECT_EQ(orientation->indexOfSelectedItem(), 0);
+    run("toggle Rotate180");
+    EXPECT_EQ(setting("ZTRotate180"), "True");
+    // The host turns the page: nothing changes in the panel until its next poll.
+    run("orientation landscape");
+    EXPECT_TRUE(enabled("Rotate180"));
+    set_->current().tick();
+    EXPECT_FALSE(enabled("Rotate180"));
+    EXPECT_EQ(setting("ZTRotate180"), "False");
+    EXPECT_TRUE(shows("Rotate 180\u00b0 turns portrait pages only."));
+    EXPECT_EQ(orientation->indexOfSelectedItem(), 1);
+    // Turned back, the next poll offers it again and the hint goes.
+    run("orientation portrait");
+    set_->current().tick();
+    EXPECT_TRUE(enabled("Rotate180"));
+    EXPECT_FALSE(shows("Rotate 180\u00b0 turns portrait pages only."));
+    EXPECT_EQ(orientation->indexOfSelectedItem(), 0);
+    // Reverse portrait is still a portrait page; the panel's own pop-up turns the page at once,
+    // in the page format and in the print settings' copy the rule reads.
+    for (auto [item, greyed] : {std::pair{"Reverse Portrait", false}, {"Reverse Landscape", true}}) {
+      run(std::string("choose Orientation \"") + item + "\"");
+      EXPECT_EQ(!enabled("Rotate180"), greyed) << item;
+    }
+    EXPECT_EQ(dialog_->pageFormat()->orientation(), pc::kPMReverseLandscape);
+    auto* copy = cf::dyn<cf::Number>(dialog_->printSettings()->value(pc::kPMOrientationKey));
+    ASSERT_TRUE(copy);
+    EXPECT_EQ(copy->int64Value(), pc::kPMReverseLandscape);
+    // A refused script runs nothing, the host's part neither.
+    for (const char* bad : {"toggle Rotate180; orientation sideways", "orientation portrait; toggle Rotate180; frobnicate"}) {
+      std::string error;
+      EXPECT_FALSE(set_->runScript(bad, error)) << bad;
+      EXPECT_NE(error.find(std::string(bad).find("sideways") != std::string::npos ? "sideways" : "frobnicate"),
+                std::string::npos)
+          << error;
+      EXPECT_EQ(setting("ZTRotate180"), "False") << bad;
+      EXPECT_EQ(dialog_->pageFormat()->orientation(), pc::kPMReverseLandscape) << bad;
+    }
+    set_.reset();
+    dialog_.reset();
+  }
+}
+
+TEST_F(SamplePanels, OffsetNeedsTheFinisherAndReachesTheTicketAndTheJob) {
+  for (const char* queue : {"Orbita_71K_3", "Orbita_74K_3"}) {
+    SCOPED_TRACE(queue);
+    open(queue);
+    run("pane Finishing");
+    EXPECT_FALSE(enabled("Offset")) << "no finisher installed";
+    set_.reset();
+    dialog_.reset();
+    open(queue, "Finisher", "BookletFinisher");
+    run("pane Finishing");
+    EXPECT_TRUE(itemEnabled("OutputBin", "Booklet Tray"));
+    run("toggle Offset");
+    EXPECT_EQ(setting("ZTJobOffset"), "True");
+    // The booklet tray does not shift.
+    EXPECT_FALSE(itemEnabled("OutputBin", "Booklet Tray"));
+    run("choose OutputBin \"Finisher Shift Tray\"");
+    EXPECT_TRUE(set_->save());
+    EXPECT_TRUE(set_->shouldPrint());
+    const std::vector<host::jobopt::Option> options =
+        host::jobOptionsFor(*dialog_->printSettings(), dialog_->pageFormat(), dialog_->ppd());
+    auto has = [&](const std::string& name, const std::string& value) {
+      return std::find(options.begin(), options.end(), host::jobopt::Option{name, value}) != options.end();
+    };
+    EXPECT_TRUE(has("ZTJobOffset", "True"));
+    EXPECT_TRUE(has("zt-ZTJobOffset", "s:True"));
+    EXPECT_TRUE(has("OutputBin", "ShiftTray"));
+    set_.reset();
+    dialog_.reset();
+  }
+}
+
+TEST_F(SamplePanels, ADeviceDialogLeftOpenEndsWithItsPanel) {
+  open("Orbita_71K_3");
+  ui::Application& app = ui::Application::shared();
+  // As a script that leaves dialogs open ends: Escape to the front one; one that stays is given
+  // up and stays on screen.
+  ui::Window* last = nullptr;
+  std::function<void()> closeFront = [&] {
+    ui::Window* w = app.modalWindow();
+    if (w && w == last) {
+      app.abortModal();
+    } else {
+      last = w;
+      app.script().pressEscape();
+    }
+    app.setScriptDrainedHandler(closeFront);
+  };
+  app.setScriptDrainedHandler(closeFront);
+  run("press \"Device Information...\"; press Wake-on-LAN...");
+  app.setScriptDrainedHandler(nullptr);
+  // Closing the print dialog brings the device dialog to the front once more, after its panel
+  // has ended.
+  set_->close(true);
+  set_.reset();
+}
+
 // The outline of the detail view in the window, or null.
 ui::OutlineView* outlineIn(ui::View* v) {
   if (auto* o = dynamic_cast<ui::OutlineView*>(v); o && !o->isHiddenOrHasHiddenAncestor()) return o;
@@ -213,8 +321,8 @@ TEST_F(SamplePanels, TheDetailViewListsThePaneAndItsSubWindows) {
   run("open CustomPaper; type Width 0 0 210; type Height 0 0 297; press OK; select ViewType 1 0");
   ui::OutlineView* outline = outlineIn(set_->window()->contentView());
   ASSERT_TRUE(outline);
-  // The pane's entry with its six settings, then the sub-window's with its two.
-  ASSERT_EQ(outline->numberOfRows(), 1 + 6 + 1 + 2);
+  // The pane's entry with its seven settings, then the sub-window's with its two.
+  ASSERT_EQ(outline->numberOfRows(), 1 + 7 + 1 + 2);
   auto cell = [&](const char* column, int64_t row) {
     cf::Ref<cf::Object> v = outline->outlineDataSource()->outlineViewObjectValueForTableColumnByItem(
         outline, outline->tableColumnWithIdentifier(column), outline->itemAtRow(row));
@@ -222,9 +330,9 @@ TEST_F(SamplePanels, TheDetailViewListsThePaneAndItsSubWindows) {
     return s ? s->utf8() : std::string("<none>");
   };
   EXPECT_EQ(cell("Label", 0), "Basic");
-  EXPECT_EQ(cell("Label", 2), "Paper Source");
-  EXPECT_EQ(cell("Label", 7), "Custom Paper Size");
-  EXPECT_EQ(cell("Value", 8), "210");
+  EXPECT_EQ(cell("Label", 3), "Paper Source");
+  EXPECT_EQ(cell("Label", 8), "Custom Paper Size");
+  EXPECT_EQ(cell("Value", 9), "210");
 
   // The rows of disabled settings are greyed out: no finisher on this queue, no stapling.
   run("pane Finishing; select ViewType 1 0");

@@ -46,8 +46,9 @@ class SnmpTest : public zttest::FrameTest {
   }
 
   // Points both queues at the URI and sets the SNMP time-out, and the retries when given (the
-  // shipped count otherwise), then opens the queue.
-  void openAt(const std::string& uri, int timeoutMs = 300, std::optional<int> retries = std::nullopt,
+  // shipped count otherwise), then opens the queue. The default wait is for a peer that answers:
+  // long enough that a loaded machine's snmpd still answers within it.
+  void openAt(const std::string& uri, int timeoutMs = 1000, std::optional<int> retries = std::nullopt,
               const char* queue = "Orbita_71K_3") {
     root_.editPlist(host::kQueuesPath, [&](cf::MutableDictionary& root) {
       auto* queues = root.getAs<cf::MutableArray>("Queues");
@@ -131,7 +132,7 @@ TEST_F(SnmpTest, RefusalsAndErrors) {
 }
 
 TEST_F(SnmpTest, TimeoutClearsTheCacheAndTheNextQueryLooksAgain) {
-  openAt(agentURI());
+  openAt(agentURI(), 300);
   // A stale address in the cache: nothing answers there.
   PDECoreSetConnectionType(core(), kConnectionLPD);
   PDECoreSetIPAddress(core(), cf::str("127.0.0.1:" + std::to_string(SnmpAgent::freeUdpPort())).get());
@@ -180,7 +181,7 @@ TEST_F(SnmpTest, QueriesRetryAsConfigured) {
 }
 
 TEST_F(SnmpTest, WrongCommunityGoesUnanswered) {
-  openAt(agentURI());
+  openAt(agentURI(), 300);
   cf::Ref<cf::String> stored = MyCFStringCreateCopyWithEncodeArgument(cf::str("AcquireCommunity").get(),
                                                                       cf::str("private").get(), nullptr, session());
   cf::Ref<cf::MutableDictionary> admin = CreateAdminPListDictionaryArgument(session());

@@ -20,7 +20,7 @@ TEST(RulesCommand, SampleFilesLoadWholly) {
   zttest::ToolResult cst = run("check '" + kPlist + "PDECustomize.CST.plist'");
   EXPECT_EQ(cst.status, 0) << cst.out;
   EXPECT_EQ(cst.out.rfind("CST rule set for OrbitaPDE\n", 0), 0u) << cst.out;
-  EXPECT_NE(cst.out.find("rules: 10 (10 walked)\n"), std::string::npos) << cst.out;
+  EXPECT_NE(cst.out.find("rules: 12 (12 walked)\n"), std::string::npos) << cst.out;
   EXPECT_NE(cst.out.find("  [0] M_OPE_DPICO conditions 3 of group 0, options 1\n"), std::string::npos);
   EXPECT_EQ(cst.out.find("note:"), std::string::npos) << cst.out;
 
@@ -81,6 +81,12 @@ TEST(RulesCommand, ExplainSaysWhyOnTheSampleQueueAndOnAnyPPD) {
       {"explain --ppd '" + std::string(ZT_SOURCE_DIR) + "/driver/etc/cups/ppd/Orbita_74K_3.ppd' --set Finisher=None",
        0,
        {"disabled PunchUnit/2_3Holes: PPD constraint *Finisher None *PunchUnit 2_3Holes\n"}},
+      // The rule on the host's page: a landscape page switches Rotate 180 off.
+      {"explain --orientation 4",
+       0,
+       {"changed ZTRotate180: rule 9 of /Library/Printers/ORBITA/71K-3/Plist/PDECustomize.CST.plist\n",
+        "disabled ZTRotate180: rule 9 of /Library/Printers/ORBITA/71K-3/Plist/PDECustomize.CST.plist\n"}},
+      {"explain --orientation 5", 2, {"--orientation wants 1 (portrait) to 4 (reverse landscape)"}},
       {"explain --set ZTDuplex=Sideways", 1, {"ZTDuplex has no choice Sideways"}},
       {"explain --set ZTDuplex", 2, {"--set ZTDuplex: not KEY=VALUE"}},
       {"explain --ppd /nonexistent/none.ppd", 1, {"cannot open the PPD /nonexistent/none.ppd"}},

@@ -127,8 +127,10 @@ int dialogCommand(const Args& argsIn) {
                 "A script that leaves a sub-window or alert open is drawn with it in front, then the\n"
                 "window is cancelled with the Escape key; --all draws every open window side by side.\n"
                 "Alerts of the print check are printed and answered with their first button.\n"
-                "Two more actions: \"pane NAME\" shows the panel NAME (the panel pop-up's item), and\n"
-                "\"open NAME\" presses the button that opens the sub-window NAME.\n\n"
+                "Three more actions: \"pane NAME\" shows the panel NAME (the panel pop-up's item),\n"
+                "\"open NAME\" presses the button that opens the sub-window NAME, and \"orientation NAME\"\n"
+                "is the host turning the document's page (portrait, landscape, \"reverse portrait\",\n"
+                "\"reverse landscape\"), which the panel's polling notices.\n\n"
                 "%s",
                 usage, ui::kScriptedInputSyntax);
     return 0;

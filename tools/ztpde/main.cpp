@@ -47,7 +47,7 @@ const Entry kCommands[] = {
     {"preview", previewCommand, "preview [--root DIR] [--queue NAME] [--settings FILE] [--orientation 1-4] [--size WxH] OUT.png"},
     {"icons", iconsCommand, "icons [--root DIR] [--queue NAME] [--settings FILE] [--bundle DIR] OUT.png"},
     {"frame", frameCommand, "frame [--root DIR] [--queue NAME] [--settings FILE] [--bundle DIR] [--inactive] OUT.png"},
-    {"rules", rulesCommand, "rules check FILE [--plugin NAME] [--ppd FILE] | explain [--root DIR] [--queue NAME] [--set KEY=VALUE]... [--ppd FILE]"},
+    {"rules", rulesCommand, "rules check FILE [--plugin NAME] [--ppd FILE] | explain [--root DIR] [--queue NAME] [--set KEY=VALUE]... [--orientation 1-4] [--ppd FILE]"},
     {"snmp", snmpCommand, "snmp get [--root DIR] [--queue NAME] [--community C] OID"},
     {"device-picture", devicePictureCommand, "device-picture [--root DIR] [--queue NAME] [--option KEY=VALUE]... [--ticket KEY=VALUE]... [--disabled] OUT.png"},
     {"device-info", deviceInfoCommand, "device-info [--root DIR] [--queue NAME] [--bundle DIR] [--acquire]"},

@@ -1,9 +1,10 @@
 // ztpde rules check FILE [--plugin NAME] [--ppd FILE]: loads a rule file as the panel would and
 // prints its tables, or where loading gave up (with a PPD, rules setting items its menus lack are
 // refused).
-// ztpde rules explain [--root DIR] [--queue NAME] [--set KEY=VALUE]... [--ppd FILE]: a pane of
-// every option of the queue's PPD (or of any PPD), with the driver's rule files; applies the
-// settings, runs one full constraint update and prints every disabled or changed item and why.
+// ztpde rules explain [--root DIR] [--queue NAME] [--set KEY=VALUE]... [--orientation 1-4] [--ppd FILE]:
+// a pane of every option of the queue's PPD (or of any PPD), with the driver's rule files;
+// applies the settings (and turns the document's page), runs one full constraint update and
+// prints every disabled or changed item and why.
 #include <algorithm>
 #include <cstdio>
 #include <memory>
@@ -70,7 +71,7 @@ void printTable(const _cstTable& t) {
 
 const char* const kUsage =
     "usage: ztpde rules check FILE [--plugin NAME] [--ppd FILE]\n"
-    "       ztpde rules explain [--root DIR] [--queue NAME] [--set KEY=VALUE]... [--ppd FILE]\n";
+    "       ztpde rules explain [--root DIR] [--queue NAME] [--set KEY=VALUE]... [--orientation 1-4] [--ppd FILE]\n";
 
 struct PPDCloser {
   void operator()(ppd_file_t* p) const { ppdClose(p); }
@@ -80,6 +81,12 @@ int explain(Args args) {
   std::vector<std::string> sets;
   for (std::string s = takeOption(args, "--set"); !s.empty(); s = takeOption(args, "--set")) sets.push_back(s);
   std::string ppdFile = takeOption(args, "--ppd");
+  // The host's page, which rules on "com.apple.print.PageFormat.PMOrientation" read.
+  const std::string orientation = takeOption(args, "--orientation");
+  if (!orientation.empty() && (orientation.size() != 1 || orientation[0] < '1' || orientation[0] > '4')) {
+    std::fprintf(stderr, "ztpde rules explain: --orientation wants 1 (portrait) to 4 (reverse landscape)\n");
+    return 2;
+  }
   std::string error;
   std::unique_ptr<HostPanel> panel;
   if (!ppdFile.empty()) {
@@ -101,6 +108,7 @@ int explain(Args args) {
     std::fprintf(stderr, "%s", kUsage);
     return 2;
   }
+  if (!orientation.empty()) (void)panel->dialog->setOrientation(static_cast<pc::PMOrientation>(orientation[0] - '0'));
   ZTSession* session = panel->session();
   cf::Ref<rt::Bundle> bundle;
   if (std::string b = sampleBundlePath(); !b.empty()) bundle = rt::Bundle::open(b);

@@ -24,6 +24,127 @@ namespace {
 class GtkBackend;
 GtkBackend* installed = nullptr;
 
+// The look of an open menu, in points.
+constexpr double kRowHeight = 20;
+constexpr double kSeparatorHeight = 9;
+constexpr double kMenuPad = 4;       // above the first row and below the last
+constexpr double kCheckColumn = 20;  // left of the titles: the selected item's check mark
+constexpr double kArrowBand = 16;    // the scroll arrows' bands at the ends of a scrolling menu
+
+struct MenuRow {
+  int64_t index = -1;  // of the menu item; -1 for a separator
+  double y = 0;        // from the top of the rows
+  double height = 0;
+  bool enabled = false;
+};
+
+// The rows of a pop-up's menu and where they go: what placeMenu answers and what an open menu
+// draws and hit-tests.
+struct MenuLayout {
+  Rect frame;
+  std::vector<MenuRow> rows;
+  double scroll = 0, scrollRange = 0;
+  int selectedRow = -1;
+
+  double rowTop(const MenuRow& r) const { return frame.y + kMenuPad + r.y - scroll; }
+  bool topArrow() const { return scroll > 0.5; }
+  bool bottomArrow() const { return scroll < scrollRange - 0.5; }
+  // Where rows can be seen and pointed at: inside the padding and clear of the arrows shown.
+  double viewTop() const { return frame.y + kMenuPad + (topArrow() ? kArrowBand : 0); }
+  double viewBottom() const { return frame.y + frame.height - kMenuPad - (bottomArrow() ? kArrowBand : 0); }
+  void clampScroll() { scroll = std::clamp(scroll, 0.0, scrollRange); }
+  // Scrolls as little as it takes to show the row whole.
+  void reveal(int row) {
+    if (row < 0 || scrollRange <= 0) return;
+    const MenuRow& r = rows[size_t(row)];
+    // Both arrows may show once it has moved.
+    double top = frame.y + kMenuPad + kArrowBand, bottom = frame.y + frame.height - kMenuPad - kArrowBand;
+    double t = rowTop(r);
+    if (t < top) scroll -= top - t;
+    else if (t + r.height > bottom) scroll += t + r.height - bottom;
+    clampScroll();
+  }
+  // The row under the point, or -1 (separators count: they take the pointer without a choice).
+  int rowAt(Point p) const {
+    if (p.x < frame.x || p.x >= frame.x + frame.width || p.y < viewTop() || p.y >= viewBottom()) return -1;
+    for (size_t i = 0; i < rows.size(); ++i) {
+      double t = rowTop(rows[i]);
+      if (p.y >= t && p.y < t + rows[i].height) return static_cast<int>(i);
+    }
+    return -1;
+  }
+  // -1 over the upper arrow, 1 over the lower one, else 0.
+  int arrowAt(Point p) const {
+    if (p.x < frame.x || p.x >= frame.x + frame.width) return 0;
+    if (topArrow() && p.y >= frame.y && p.y < viewTop()) return -1;
+    if (bottomArrow() && p.y >= viewBottom() && p.y < frame.y + frame.height) return 1;
+    return 0;
+  }
+};
+
+MenuLayout layMenuOut(const PopUpButton& p, Size content) {
+  MenuLayout m;
+  Menu* menu = p.menu();
+  double y = 0, widest = 0;
+  for (int64_t i = 0; i < menu->numberOfItems(); ++i) {
+    MenuItem* item = menu->itemAtIndex(i);
+    if (item->isHidden()) continue;
+    MenuRow r;
+    r.y = y;
+    if (item->isSeparatorItem()) {
+      r.height = kSeparatorHeight;
+    } else {
+      r.index = i;
+      r.height = kRowHeight;
+      r.enabled = item->isEnabled();
+      widest = std::max(widest, measureText(item->title(), p.font()) + (item->image() ? 20 : 0));
+      if (i == p.indexOfSelectedItem()) m.selectedRow = static_cast<int>(m.rows.size());
+    }
+    y += r.height;
+    m.rows.push_back(r);
+  }
+  const double rowsHeight = y;
+  Rect b = p.convertRectToWindow(p.bounds());
+  // The titles line up with the pop-up's own (drawn 7 points in).
+  m.frame.x = b.x + 7 - kCheckColumn;
+  m.frame.width = std::max(b.width + kCheckColumn - 7, std::ceil(kCheckColumn + widest + 16));
+  m.frame.height = rowsHeight + 2 * kMenuPad;
+  const double selectedY = m.selectedRow >= 0 ? m.rows[size_t(m.selectedRow)].y : 0;
+  const double rowAtButton = b.y + (b.height - kRowHeight) / 2;
+  m.frame.y = rowAtButton - kMenuPad - selectedY;
+  if (m.frame.width > content.width) {
+    m.frame.x = 0;
+    m.frame.width = content.width;
+  } else {
+    m.frame.x = std::clamp(m.frame.x, 0.0, content.width - m.frame.width);
+  }
+  if (m.frame.height <= content.height) {
+    m.frame.y = std::clamp(m.frame.y, 0.0, content.height - m.frame.height);
+  } else {
+    // Taller than the window: it fills the height and scrolls, the selected row where it
+    // would have been.
+    m.frame.y = 0;
+    m.frame.height = content.height;
+    m.scrollRange = rowsHeight + 2 * kMenuPad - content.height;
+    m.scroll = selectedY - (rowAtButton - kMenuPad);
+    m.clampScroll();
+    m.reveal(m.selectedRow);
+  }
+  return m;
+}
+
+// A menu open in a window: its rows, the highlighted one, and how the pointer got there.
+struct OpenMenu {
+  cf::Ref<PopUpButton> popup;
+  MenuLayout layout;
+  int hot = -1;                // the highlighted row
+  bool openingPress = false;   // the press that opened it is still held
+  bool dragged = false;        // ... and the pointer has moved with it
+  bool pressInside = false;    // a later press began over the menu
+  Point openedAt;
+  guint timer = 0;             // scrolls while the pointer rests on an arrow
+};
+
 // One GTK window for one toolkit window on screen.
 struct Surface {
   GtkBackend* backend = nullptr;
@@ -35,9 +156,19 @@ struct Surface {
   int width = 0, height = 0;
   bool modal = false;
   bool buttonDown = false;
+  bool swallowRelease = false;  // the press closed a menu: its release goes nowhere
   Point pointer;  // where the pointer was last seen over the content
+  std::unique_ptr<OpenMenu> menu;
   std::vector<gpointer> sources;  // the objects whose signals carry this surface
 };
+
+// Closes the window's menu without a choice.
+void closeMenu(Surface& s) {
+  if (!s.menu) return;
+  if (s.menu->timer) g_source_remove(s.menu->timer);
+  s.menu.reset();
+  if (s.area) gtk_widget_queue_draw(s.area);
+}
 
 uint32_t modifiersOf(GdkModifierType state) {
   uint32_t m = 0;
@@ -116,6 +247,10 @@ class GtkBackend final : public Backend, public EventSource {
 
   void windowNeedsDisplay(Window* w) override {
     if (Surface* s = surfaceOf(w)) {
+      // A pop-up that left the window, or can no longer be used, takes its menu along.
+      if (PopUpButton* p = s->menu ? s->menu->popup.get() : nullptr;
+          p && (p->window() != w || p->isHiddenOrHasHiddenAncestor() || !p->isEnabled()))
+        closeMenu(*s);
       sync(*s);
       gtk_widget_queue_draw(s->area);
     }
@@ -174,7 +309,7 @@ class GtkBackend final : public Backend, public EventSource {
     for (gpointer source : s.sources) g_signal_handlers_disconnect_matched(source, G_SIGNAL_MATCH_DATA, 0, 0, nullptr, nullptr, &s);
     gtk_drawing_area_set_draw_func(GTK_DRAWING_AREA(s.area), nullptr, nullptr, nullptr);
     // An open menu goes with its window.
-    while (GtkWidget* child = gtk_widget_get_first_child(s.area)) gtk_widget_unparent(child);
+    closeMenu(s);
     gtk_im_context_set_client_widget(s.im, nullptr);
     g_object_unref(s.im);
     s.im = nullptr;
@@ -217,6 +352,8 @@ class GtkBackend final : public Backend, public EventSource {
     raiseInputWindow();
     Window* modal = app.modalWindow();
     for (auto& [w, s] : surfaces_) {
+      // A modal run or a sheet that began under an open menu closes it.
+      if (s->menu && !app.acceptsInputFor(w)) closeMenu(*s);
       bool want = w->isSheet() || w == modal;
       if (want == s->modal) continue;
       s->modal = want;
@@ -234,10 +371,187 @@ class GtkBackend final : public Backend, public EventSource {
   Window* raised_ = nullptr;  // compared only, never followed
 };
 
+// ---- the open menu
+
+void drawArrow(Painter& p, Point c, double dir, Color col) {
+  cairo_t* cr = p.cairo();
+  cairo_move_to(cr, c.x - 5, c.y - 3 * dir);
+  cairo_line_to(cr, c.x + 5, c.y - 3 * dir);
+  cairo_line_to(cr, c.x, c.y + 3 * dir);
+  cairo_close_path(cr);
+  cairo_set_source_rgba(cr, col.r, col.g, col.b, col.a);
+  cairo_fill(cr);
+}
+
+void drawMenu(Painter& p, const OpenMenu& m) {
+  const MenuLayout& l = m.layout;
+  const Rect f = l.frame;
+  Menu* menu = m.popup->menu();
+  const Font& font = m.popup->font();
+  p.fillRoundedRect({f.x + 1, f.y + 2, f.width, f.height}, 5, {0, 0, 0, 0.18});
+  p.fillRoundedRect(f, 4, {1, 1, 1, 1});
+  p.save();
+  p.clip({f.x, l.viewTop(), f.width, l.viewBottom() - l.viewTop()});
+  for (size_t i = 0; i < l.rows.size(); ++i) {
+    const MenuRow& r = l.rows[i];
+    const double y = l.rowTop(r);
+    if (y + r.height < l.viewTop() || y > l.viewBottom()) continue;
+    if (r.index < 0) {
+      p.line({f.x + 1, y + r.height / 2}, {f.x + f.width - 1, y + r.height / 2}, {0.82, 0.82, 0.82, 1});
+      continue;
+    }
+    MenuItem* item = menu->itemAtIndex(r.index);
+    if (!item) continue;
+    const bool hot = static_cast<int>(i) == m.hot;
+    if (hot) p.fillRect({f.x + 1, y, f.width - 2, r.height}, colors::selection);
+    Color ink = hot ? Color{1, 1, 1, 1} : r.enabled ? colors::text : colors::disabledText;
+    if (r.index == m.popup->indexOfSelectedItem()) p.drawText("\u2713", {f.x + 5, y, kCheckColumn - 5, r.height}, font, ink);
+    Rect text{f.x + kCheckColumn, y, f.width - kCheckColumn - 8, r.height};
+    if (item->image()) {
+      p.drawImage(*item->image(), {text.x, y + 2, 16, 16}, r.enabled ? 1 : 0.5);
+      text.x += 20;
+      text.width -= 20;
+    }
+    p.drawText(item->title(), text, font, ink);
+  }
+  p.restore();
+  if (l.topArrow()) {
+    p.fillRect({f.x + 1, f.y + 1, f.width - 2, kMenuPad + kArrowBand - 1}, {1, 1, 1, 1});
+    drawArrow(p, {f.x + f.width / 2, f.y + kMenuPad + kArrowBand / 2}, -1, colors::text);
+  }
+  if (l.bottomArrow()) {
+    p.fillRect({f.x + 1, l.viewBottom(), f.width - 2, kMenuPad + kArrowBand - 1}, {1, 1, 1, 1});
+    drawArrow(p, {f.x + f.width / 2, l.viewBottom() + kArrowBand / 2}, 1, colors::text);
+  }
+  p.strokeRoundedRect({f.x + 0.5, f.y + 0.5, f.width - 1, f.height - 1}, 4, {0.6, 0.6, 0.6, 1});
+}
+
 void drawSurface(GtkDrawingArea*, cairo_t* cr, int, int, gpointer data) {
   auto* s = static_cast<Surface*>(data);
   Painter p(cr);
   drawWindowContent(p, s->window.get());
+  if (s->menu) drawMenu(p, *s->menu);
+}
+
+// The item of the row becomes the pop-up's choice, as a scripted choice: the field being edited
+// commits first; a disabled item is refused by the pop-up, which says why.
+void chooseFromMenu(Surface& s, int row) {
+  cf::Ref<PopUpButton> p = s.menu->popup;
+  const int64_t index = s.menu->layout.rows[size_t(row)].index;
+  closeMenu(s);
+  if (index < 0) return;
+  Window* w = p->window();
+  Application& app = Application::shared();
+  if (!installed || w != s.window.get() || !app.acceptsInputFor(w)) return;
+  installed->delivered();
+  auto keep = detail::hold(w);
+  if (w->endEditing()) p->chooseItemAtIndex(index);
+}
+
+// The highlight follows the pointer over the choosable rows.
+void hoverMenu(Surface& s, Point at);
+
+gboolean scrollMenuTick(gpointer data) {
+  auto* s = static_cast<Surface*>(data);
+  OpenMenu& m = *s->menu;
+  int dir = m.layout.arrowAt(s->pointer);
+  double before = m.layout.scroll;
+  m.layout.scroll += dir * kRowHeight / 2;
+  m.layout.clampScroll();
+  if (dir == 0 || m.layout.scroll == before) {
+    m.timer = 0;
+    return G_SOURCE_REMOVE;
+  }
+  gtk_widget_queue_draw(s->area);
+  return G_SOURCE_CONTINUE;
+}
+
+void hoverMenu(Surface& s, Point at) {
+  OpenMenu& m = *s.menu;
+  int row = m.layout.rowAt(at);
+  int hot = row >= 0 && m.layout.rows[size_t(row)].enabled ? row : -1;
+  if (hot != m.hot) {
+    m.hot = hot;
+    gtk_widget_queue_draw(s.area);
+  }
+  if (m.layout.arrowAt(at) && !m.timer) m.timer = g_timeout_add(50, scrollMenuTick, &s);
+}
+
+void scrollMenu(Surface& s, double dy) {
+  MenuLayout& l = s.menu->layout;
+  if (l.scrollRange <= 0) return;
+  l.scroll += dy * 2 * kRowHeight;
+  l.clampScroll();
+  gtk_widget_queue_draw(s.area);
+  hoverMenu(s, s.pointer);
+}
+
+// The next choosable row from the row that way (1 or -1); the row itself when there is none.
+int nextChoosable(const MenuLayout& l, int from, int dir) {
+  for (int i = from + dir; i >= 0 && i < static_cast<int>(l.rows.size()); i += dir)
+    if (l.rows[size_t(i)].enabled) return i;
+  return from;
+}
+
+// Keys while a menu is open are the menu's.
+void menuKey(Surface& s, guint keyval) {
+  OpenMenu& m = *s.menu;
+  const int n = static_cast<int>(m.layout.rows.size());
+  int hot = m.hot;
+  switch (keyval) {
+    case GDK_KEY_Escape: return closeMenu(s);
+    case GDK_KEY_Return:
+    case GDK_KEY_KP_Enter:
+    case GDK_KEY_ISO_Enter:
+    case GDK_KEY_space:
+    case GDK_KEY_KP_Space:
+      if (m.hot >= 0) chooseFromMenu(s, m.hot);
+      return;
+    case GDK_KEY_Up:
+    case GDK_KEY_KP_Up: hot = hot < 0 ? nextChoosable(m.layout, n, -1) : nextChoosable(m.layout, hot, -1); break;
+    case GDK_KEY_Down:
+    case GDK_KEY_KP_Down: hot = nextChoosable(m.layout, hot, 1); break;
+    case GDK_KEY_Home:
+    case GDK_KEY_KP_Home: hot = nextChoosable(m.layout, -1, 1); break;
+    case GDK_KEY_End:
+    case GDK_KEY_KP_End: hot = nextChoosable(m.layout, n, -1); break;
+    default: return;
+  }
+  if (hot < 0 || hot >= n) return;
+  m.hot = hot;
+  m.layout.reveal(hot);
+  gtk_widget_queue_draw(s.area);
+}
+
+// A press while a menu is open: over the menu it chooses on release; anywhere else it closes
+// the menu and goes no further.
+void menuPress(Surface& s, Point at) {
+  OpenMenu& m = *s.menu;
+  if (contains(m.layout.frame, at)) {
+    m.pressInside = true;
+    hoverMenu(s, at);
+    return;
+  }
+  closeMenu(s);
+  s.swallowRelease = true;
+}
+
+// The release of the press that opened the menu chooses only after a drag onto an item (press,
+// drag, let go); a plain click leaves the menu open. A later press chooses where it is let go.
+void menuRelease(Surface& s, Point at) {
+  OpenMenu& m = *s.menu;
+  hoverMenu(s, at);
+  int row = m.layout.rowAt(at);
+  if (m.openingPress) {
+    m.openingPress = false;
+    if (!m.dragged) return;
+    if (row >= 0) return chooseFromMenu(s, row);
+    if (!contains(m.layout.frame, at)) closeMenu(s);
+    return;
+  }
+  if (!m.pressInside) return;
+  m.pressInside = false;
+  if (row >= 0) chooseFromMenu(s, row);
 }
 
 // A click makes the window key, as on the platform, when input may reach it.
@@ -274,6 +588,8 @@ Event mouseEvent(Surface& s, Event::Type type, double x, double y, int clicks, G
 
 void onPressed(GtkGestureClick* g, int n, double x, double y, gpointer data) {
   auto* s = static_cast<Surface*>(data);
+  s->pointer = {x, y};
+  if (s->menu) return menuPress(*s, {x, y});
   if (gtk_gesture_single_get_current_button(GTK_GESTURE_SINGLE(g)) != GDK_BUTTON_PRIMARY) return;
   auto keep = detail::hold(s->window.get());
   gtk_widget_grab_focus(s->area);
@@ -284,14 +600,33 @@ void onPressed(GtkGestureClick* g, int n, double x, double y, gpointer data) {
 
 void onReleased(GtkGestureClick* g, int n, double x, double y, gpointer data) {
   auto* s = static_cast<Surface*>(data);
-  if (!s->buttonDown) return;
-  s->buttonDown = false;
-  send(*s, mouseEvent(*s, Event::Type::MouseUp, x, y, n, GTK_EVENT_CONTROLLER(g)));
+  s->pointer = {x, y};
+  if (s->swallowRelease) {
+    s->swallowRelease = false;
+    return;
+  }
+  if (s->buttonDown) {
+    s->buttonDown = false;
+    Window* w = s->window.get();
+    auto keep = detail::hold(w);
+    GtkBackend* backend = s->backend;
+    // The pop-up that opened the menu ends its tracking as ever.
+    send(*s, mouseEvent(*s, Event::Type::MouseUp, x, y, n, GTK_EVENT_CONTROLLER(g)));
+    // The release may have closed the window.
+    if (installed != backend || backend->surfaceOf(w) != s) return;
+  }
+  if (s->menu) menuRelease(*s, {x, y});
 }
 
 void onMotion(GtkEventControllerMotion* m, double x, double y, gpointer data) {
   auto* s = static_cast<Surface*>(data);
   s->pointer = {x, y};
+  if (s->menu) {
+    OpenMenu& m = *s->menu;
+    if (m.openingPress && std::hypot(x - m.openedAt.x, y - m.openedAt.y) > 4) m.dragged = true;
+    hoverMenu(*s, {x, y});
+    return;
+  }
   if (!s->buttonDown) return;
   if (!(gtk_event_controller_get_current_event_state(GTK_EVENT_CONTROLLER(m)) & GDK_BUTTON1_MASK)) {
     s->buttonDown = false;
@@ -302,6 +637,10 @@ void onMotion(GtkEventControllerMotion* m, double x, double y, gpointer data) {
 
 gboolean onScroll(GtkEventControllerScroll* c, double dx, double dy, gpointer data) {
   auto* s = static_cast<Surface*>(data);
+  if (s->menu) {
+    scrollMenu(*s, dy);
+    return TRUE;
+  }
   Event e = mouseEvent(*s, Event::Type::ScrollWheel, s->pointer.x, s->pointer.y, 1, GTK_EVENT_CONTROLLER(c));
   e.deltaX = dx;
   e.deltaY = dy;
@@ -312,6 +651,7 @@ gboolean onScroll(GtkEventControllerScroll* c, double dx, double dy, gpointer da
 // The tool tip of the innermost view under the pointer that has one.
 gboolean onQueryTooltip(GtkWidget*, int x, int y, gboolean, GtkTooltip* tip, gpointer data) {
   auto* s = static_cast<Surface*>(data);
+  if (s->menu) return FALSE;
   View* content = s->window->contentView();
   for (View* v = content ? content->hitTest({double(x), double(y)}) : nullptr; v; v = v->superview())
     if (!v->toolTip().empty()) {
@@ -345,6 +685,10 @@ gboolean onKeyPressed(GtkEventControllerKey* c, guint keyval, guint, GdkModifier
   auto* s = static_cast<Surface*>(data);
   Window* w = s->window.get();
   auto keep = detail::hold(w);
+  if (s->menu) {
+    menuKey(*s, keyval);
+    return TRUE;
+  }
   uint32_t mods = modifiersOf(state);
   if (state & GDK_CONTROL_MASK) {
     guint lower = gdk_keyval_to_lower(keyval);
@@ -399,12 +743,14 @@ void onActive(GObject* obj, GParamSpec*, gpointer data) {
     takeFocus(*s);
   } else {
     gtk_im_context_focus_out(s->im);
+    closeMenu(*s);
   }
 }
 
 // Text the input method composed: one key event carrying it, as typing a key does.
 void onCommit(GtkIMContext*, const char* text, gpointer data) {
   auto* s = static_cast<Surface*>(data);
+  if (s->menu) return;
   std::u16string chars = cf::toUTF16(text ? text : "");
   if (chars.empty()) return;
   Event e;
@@ -464,84 +810,39 @@ Surface* GtkBackend::create(Window* w) {
 
 // ---- pop-up menus
 
-struct MenuChoice {
-  cf::Ref<PopUpButton> popup;
-  int64_t index;
-  GtkWidget* popover;
-};
-
-void onMenuItem(GtkButton*, gpointer data) {
-  auto* c = static_cast<MenuChoice*>(data);
-  cf::Ref<PopUpButton> p = c->popup;
-  int64_t index = c->index;
-  gtk_popover_popdown(GTK_POPOVER(c->popover));
-  Window* w = p->window();
-  Application& app = Application::shared();
-  if (!installed || !w || !app.acceptsInputFor(w)) return;
-  installed->delivered();
-  auto keep = detail::hold(w);
-  // As a scripted choice: the field being edited commits first.
-  if (w->endEditing()) p->chooseItemAtIndex(index);
-}
-
-void onMenuClosed(GtkPopover* popover, gpointer) {
-  // Unparented once GTK is done with the popover's own signal.
-  g_idle_add_once(
-      [](gpointer w) {
-        if (gtk_widget_get_parent(static_cast<GtkWidget*>(w))) gtk_widget_unparent(static_cast<GtkWidget*>(w));
-        g_object_unref(w);
-      },
-      g_object_ref(popover));
-}
-
 void GtkBackend::popUpMenu(PopUpButton* p) {
   Window* w = p ? p->window() : nullptr;
   Surface* s = w ? surfaceOf(w) : nullptr;
   if (!s || !Application::shared().acceptsInputFor(w)) return;
-  Menu* menu = p->menu();
-  menu->update(p->target());
-  GtkWidget* popover = gtk_popover_new();
-  gtk_widget_set_parent(popover, s->area);
-  gtk_popover_set_has_arrow(GTK_POPOVER(popover), FALSE);
-  gtk_popover_set_position(GTK_POPOVER(popover), GTK_POS_BOTTOM);
-  Rect f = p->convertRectToWindow(p->bounds());
-  GdkRectangle at{static_cast<int>(f.x), static_cast<int>(f.y), static_cast<int>(f.width), static_cast<int>(f.height)};
-  gtk_popover_set_pointing_to(GTK_POPOVER(popover), &at);
-  GtkWidget* box = gtk_box_new(GTK_ORIENTATION_VERTICAL, 0);
-  GtkWidget* selected = nullptr;
-  GtkWidget* first = nullptr;
-  for (int64_t i = 0; i < menu->numberOfItems(); ++i) {
-    MenuItem* item = menu->itemAtIndex(i);
-    if (item->isHidden()) continue;
-    if (item->isSeparatorItem()) {
-      gtk_box_append(GTK_BOX(box), gtk_separator_new(GTK_ORIENTATION_HORIZONTAL));
-      continue;
-    }
-    bool current = i == p->indexOfSelectedItem();
-    std::string label = (current ? "\u2713 " : "\u2003 ") + item->title();
-    GtkWidget* b = gtk_button_new_with_label(label.c_str());
-    gtk_button_set_has_frame(GTK_BUTTON(b), FALSE);
-    if (GtkWidget* l = gtk_button_get_child(GTK_BUTTON(b)); l && GTK_IS_LABEL(l)) gtk_label_set_xalign(GTK_LABEL(l), 0);
-    // A disabled item stays clickable, only dimmed and out of the arrows' way: choosing it reaches
-    // the pop-up, which refuses it and says so.
-    if (!item->isEnabled()) {
-      gtk_widget_add_css_class(b, "dim-label");
-      gtk_widget_set_focusable(b, FALSE);
-    }
-    auto* choice = new MenuChoice{cf::Ref<PopUpButton>(p), i, popover};
-    g_signal_connect_data(b, "clicked", G_CALLBACK(onMenuItem), choice,
-                          [](gpointer d, GClosure*) { delete static_cast<MenuChoice*>(d); }, GConnectFlags(0));
-    gtk_box_append(GTK_BOX(box), b);
-    if (item->isEnabled() && !first) first = b;
-    if (current && item->isEnabled()) selected = b;
-  }
-  gtk_popover_set_child(GTK_POPOVER(popover), box);
-  g_signal_connect(popover, "closed", G_CALLBACK(onMenuClosed), nullptr);
-  gtk_popover_popup(GTK_POPOVER(popover));
-  if (GtkWidget* focus = selected ? selected : first) gtk_widget_grab_focus(focus);
+  // One menu open at a time.
+  for (auto& [other, surface] : surfaces_) closeMenu(*surface);
+  p->menu()->update(p->target());
+  auto m = std::make_unique<OpenMenu>();
+  m->popup = cf::Ref<PopUpButton>(p);
+  m->layout = layMenuOut(*p, {double(s->width), double(s->height)});
+  m->hot = m->layout.selectedRow >= 0 && m->layout.rows[size_t(m->layout.selectedRow)].enabled ? m->layout.selectedRow : -1;
+  m->openingPress = s->buttonDown;
+  m->openedAt = s->pointer;
+  s->menu = std::move(m);
+  gtk_widget_queue_draw(s->area);
 }
 
 }  // namespace
+
+MenuPlacement placeMenu(const PopUpButton& p, Size content) {
+  MenuLayout l = layMenuOut(p, content);
+  MenuPlacement out;
+  out.frame = l.frame;
+  out.scroll = l.scroll;
+  out.scrollRange = l.scrollRange;
+  out.items.resize(size_t(p.numberOfItems()));
+  for (const MenuRow& r : l.rows) {
+    double top = l.rowTop(r);
+    if (r.index >= 0 && top >= l.viewTop() && top + r.height <= l.viewBottom())
+      out.items[size_t(r.index)] = {l.frame.x, top, l.frame.width, r.height};
+  }
+  return out;
+}
 
 bool install(std::string* error) {
   if (installed) return true;

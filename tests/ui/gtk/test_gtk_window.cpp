@@ -1,6 +1,7 @@
 // ztpde dialog --window on a private X server: a person's clicks and keys (through xdotool)
-// reach the dialog's controls, sub-windows open and close, Print ends the run with the ticket
-// printed, and the window shows what the PNG renderer draws.
+// reach the dialog's controls, pop-up menus show on the screen and choose, sub-windows open and
+// close, Print ends the run with the ticket printed, and the window shows what the PNG renderer
+// draws.
 #include <gtest/gtest.h>
 #include <fcntl.h>
 #include <poll.h>
@@ -11,10 +12,12 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -22,16 +25,17 @@
 
 #ifdef ORBITA_FILTER
 #include "../../host/cups_fixture.h"
-#include "host/cups_server.h"
 #endif
 #include "../../host/driver_root.h"
 #include "graphics/image.h"
+#include "host/cups_server.h"
 #include "host/host_dialog.h"
 #include "host/panel_host.h"
 #include "host/print_buttons.h"
 #include "runtime/bundle.h"
 #include "ui/application.h"
 #include "ui/control_list.h"
+#include "ui/gtk/gtk_backend.h"
 #include "ui/popup_button.h"
 #include "ui/run_loop.h"
 #include "ui/scripted_input.h"
@@ -132,7 +136,7 @@ struct Capture {
 };
 
 bool capture(const std::string& window, Capture& out) {
-  std::string d = output("xwd -silent -id " + window);
+  std::string d = output(window == "root" ? "xwd -silent -root" : "xwd -silent -id " + window);
   if (d.size() < 100) return false;
   auto u32 = [&](size_t i) {
     auto b = reinterpret_cast<const unsigned char*>(d.data()) + i * 4;
@@ -140,10 +144,10 @@ bool capture(const std::string& window, Capture& out) {
   };
   uint32_t headerSize = u32(0), format = u32(2), width = u32(4), height = u32(5), byteOrder = u32(7),
            bpp = u32(11), bytesPerLine = u32(12), ncolors = u32(19);
-  // 24-bit pixels may come padded to 32 bits: the line length tells.
+  // Lines may be padded past the pixels (a 24-bit root has 3 bytes a pixel in 4-byte-a-pixel lines).
   if (format != 2 || (bpp != 24 && bpp != 32) || width == 0 || height == 0) return false;
-  const uint32_t bytes = bytesPerLine / width;
-  if (bytes != 3 && bytes != 4) return false;
+  const uint32_t bytes = bpp / 8;
+  if (bytesPerLine < width * bytes) return false;
   size_t off = headerSize + size_t(ncolors) * 12;
   if (d.size() < off + size_t(bytesPerLine) * height) return false;
   out.width = static_cast<int>(width);
@@ -158,6 +162,59 @@ bool capture(const std::string& window, Capture& out) {
       out.pixels[size_t(y) * width + x] = v & 0xFFFFFF;
     }
   return true;
+}
+
+// What the screen shows of the window (the root's pixels where the window is): what a person
+// sees, which a window's own capture need not be.
+bool captureOnScreen(const std::string& window, Capture& out) {
+  int x = -1, y = -1, w = 0, h = 0;
+  std::stringstream geometry(output("xdotool getwindowgeometry --shell " + window));
+  for (std::string line; std::getline(geometry, line);) {
+    if (line.rfind("X=", 0) == 0) x = std::atoi(line.c_str() + 2);
+    if (line.rfind("Y=", 0) == 0) y = std::atoi(line.c_str() + 2);
+    if (line.rfind("WIDTH=", 0) == 0) w = std::atoi(line.c_str() + 6);
+    if (line.rfind("HEIGHT=", 0) == 0) h = std::atoi(line.c_str() + 7);
+  }
+  Capture root;
+  if (x < 0 || y < 0 || w <= 0 || h <= 0 || !capture("root", root) || x + w > root.width || y + h > root.height)
+    return false;
+  out.width = w;
+  out.height = h;
+  out.pixels.resize(size_t(w) * h);
+  for (int r = 0; r < h; ++r)
+    for (int c = 0; c < w; ++c) out.pixels[size_t(r) * w + c] = root.at(x + c, y + r);
+  return true;
+}
+
+// An open menu as the window draws it, in the rectangle: mostly the menu's white (the window's
+// background is grey), with a row in the highlight colour.
+bool menuShows(const Capture& c, const ui::Rect& frame) {
+  int white = 0, highlight = 0, total = 0;
+  for (int y = int(frame.y) + 3; y < int(frame.y + frame.height) - 3 && y < c.height; ++y)
+    for (int x = int(frame.x) + 3; x < int(frame.x + frame.width) - 3 && x < c.width; ++x, ++total) {
+      uint32_t p = c.at(x, y);
+      if (p == 0xFFFFFF) ++white;
+      int r = int(p >> 16), g = int((p >> 8) & 255), b = int(p & 255);
+      if (std::abs(r - 59) < 8 && std::abs(g - 117) < 8 && std::abs(b - 217) < 8) ++highlight;
+    }
+  return total > 0 && white * 3 > total && highlight >= int(frame.width) * 8;
+}
+
+bool sameIn(const Capture& a, const Capture& b, const ui::Rect& r) {
+  if (a.width != b.width || a.height != b.height) return false;
+  for (int y = std::max(0, int(r.y)); y < std::min(a.height, int(r.y + r.height)); ++y)
+    for (int x = std::max(0, int(r.x)); x < std::min(a.width, int(r.x + r.width)); ++x)
+      if (a.at(x, y) != b.at(x, y)) return false;
+  return true;
+}
+
+// The screen once GTK has drawn the last change: two captures in a row agree.
+bool settledOnScreen(const std::string& window, Capture& out) {
+  return eventually([&] {
+    Capture again;
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    return captureOnScreen(window, out) && captureOnScreen(window, again) && out.pixels == again.pixels;
+  });
 }
 
 std::string windowTitled(const std::string& title) {
@@ -185,9 +242,15 @@ const ui::ControlFrame* firstEditable(const std::vector<ui::ControlFrame>& list)
   return nullptr;
 }
 
-std::string centre(const ui::ControlFrame& c) {
-  return std::to_string(static_cast<int>(c.frame.x + c.frame.width / 2)) + " " +
-         std::to_string(static_cast<int>(c.frame.y + c.frame.height / 2));
+std::string centre(const ui::Rect& r) {
+  return std::to_string(static_cast<int>(r.x + r.width / 2)) + " " + std::to_string(static_cast<int>(r.y + r.height / 2));
+}
+std::string centre(const ui::ControlFrame& c) { return centre(c.frame); }
+
+// A person's click: pressed, held a moment, let go (xdotool's own click can be too quick for
+// the toolkit to see a press and a release).
+void clickAt(const std::string& window, const std::string& where) {
+  xdo("mousemove --window " + window + " " + where + " sleep 0.05 mousedown 1 sleep 0.1 mouseup 1");
 }
 
 class DialogWindow : public ::testing::Test {
@@ -198,32 +261,37 @@ class DialogWindow : public ::testing::Test {
         skip_ = std::string(p) + " is not installed (Debian packages xvfb, xdotool, x11-apps)";
         return;
       }
-    // The server picks a free display number and writes it to the pipe.
-    int fds[2];
-    if (::pipe(fds) != 0) {
-      skip_ = "no pipe";
-      return;
-    }
-    xvfb_ = spawn({"Xvfb", "-displayfd", "5", "-screen", "0", "1280x1024x24", "-nolisten", "tcp"}, {},
-                  "/dev/null", fds[1]);
-    ::close(fds[1]);
-    std::string number;
-    pollfd pfd{fds[0], POLLIN, 0};
-    auto end = Clock::now() + std::chrono::seconds(10);
-    while (xvfb_ > 0 && (number.empty() || number.back() != '\n') && Clock::now() < end) {
-      if (::poll(&pfd, 1, 100) > 0) {
-        char c;
-        if (::read(fds[0], &c, 1) != 1) break;
-        number += c;
+    // The server picks a free display number and writes it to the pipe. It is used once it
+    // answers a client; one that does not (servers starting side by side) is replaced.
+    for (int attempt = 0; attempt < 3; ++attempt) {
+      int fds[2];
+      if (::pipe(fds) != 0) {
+        skip_ = "no pipe";
+        return;
       }
+      xvfb_ = spawn({"Xvfb", "-displayfd", "5", "-screen", "0", "1280x1024x24", "-nolisten", "tcp"}, {},
+                    "/dev/null", fds[1]);
+      ::close(fds[1]);
+      std::string number;
+      pollfd pfd{fds[0], POLLIN, 0};
+      auto end = Clock::now() + std::chrono::seconds(10);
+      while (xvfb_ > 0 && (number.empty() || number.back() != '\n') && Clock::now() < end) {
+        if (::poll(&pfd, 1, 100) > 0) {
+          char c;
+          if (::read(fds[0], &c, 1) != 1) break;
+          number += c;
+        }
+      }
+      ::close(fds[0]);
+      if (xvfb_ > 0 && !number.empty()) {
+        display_ = ":" + number.substr(0, number.size() - 1);
+        ::setenv("DISPLAY", display_.c_str(), 1);
+        if (eventually([] { return !output("xdotool getdisplaygeometry").empty(); }, 5)) return;
+      }
+      TearDownTestSuite();
     }
-    ::close(fds[0]);
-    if (xvfb_ <= 0 || number.empty()) {
-      skip_ = "Xvfb did not start";
-      return;
-    }
-    display_ = ":" + number.substr(0, number.size() - 1);
-    ::setenv("DISPLAY", display_.c_str(), 1);
+    display_.clear();
+    skip_ = "Xvfb did not start";
   }
   static void TearDownTestSuite() {
     if (xvfb_ > 0) {
@@ -255,15 +323,17 @@ class DialogWindow : public ::testing::Test {
   struct Frames {
     std::vector<ui::ControlFrame> print, device, wol;
     std::string nextMediaType;  // the item after the selected one
+    std::map<std::string, ui::gtk::MenuPlacement> menus;  // where each pop-up's menu shows
   };
-  Frames headlessFrames() {
+  // The sample tree's queue, or one of a server.
+  Frames headlessFrames(std::shared_ptr<host::CupsServer> server = nullptr, const std::string& queue = kQueue) {
     Frames f;
     ui::Application& app = ui::Application::shared();
     app.reset();
     app.setReaperTimeout(5);
     rt::setPreferredLanguages({"en"});
     std::string error;
-    auto dialog = host::Dialog::open(kQueue, error);
+    auto dialog = server ? server->openDialog(server, queue, error) : host::Dialog::open(queue, error);
     EXPECT_TRUE(dialog) << error;
     if (!dialog) return f;
     auto panel = host::PanelHost::open(*dialog, ZT_ORBITA_BUNDLE, error);
@@ -273,7 +343,15 @@ class DialogWindow : public ::testing::Test {
     f.print = ui::listControls(panel->window());
     if (auto* p = ui::as<ui::PopUpButton>(panel->window()->contentView()->viewWithIdentifier("MediaType")))
       f.nextMediaType = p->itemTitleAtIndex(p->indexOfSelectedItem() + 1);
+    for (const auto& c : f.print)
+      if (auto* p = ui::as<ui::PopUpButton>(panel->window()->contentView()->viewWithIdentifier(c.identifier)))
+        f.menus[c.identifier] = ui::gtk::placeMenu(*p, contentSize(panel->window()));
     // Each step runs inside the modal run of the window it lists, then opens the next.
+    if (server) {
+      // A server's printer is not asked about itself.
+      panel->window()->setDelegate(nullptr);
+      return f;
+    }
     app.performOnMainThread([&] {
       f.device = ui::listControls(app.modalWindow());
       app.script().enqueue("press Wake-on-LAN...");
@@ -289,6 +367,51 @@ class DialogWindow : public ::testing::Test {
     dialog.reset();
     app.reset();
     return f;
+  }
+
+  // The four sample panels behind the panel pop-up, as `ztpde dialog` opens them by default: the
+  // controls of the first panel and of Finishing, and where the menus show.
+  struct SetFrames {
+    std::vector<ui::ControlFrame> basic, finishing;
+    ui::gtk::MenuPlacement panelMenu, punchMenu;
+    int64_t finishingItem = -1, threeHoles = -1;
+    ui::Size content;
+  };
+  SetFrames panelSetFrames() {
+    SetFrames f;
+    ui::Application& app = ui::Application::shared();
+    app.reset();
+    app.setReaperTimeout(5);
+    rt::setPreferredLanguages({"en"});
+    std::string error;
+    auto dialog = host::Dialog::open(kQueue, error);
+    EXPECT_TRUE(dialog) << error;
+    if (!dialog) return f;
+    const std::string plugins = fs::path(ZTPDE_TOOL).parent_path().parent_path() / "PlugIns";
+    auto set = host::PanelSet::open(*dialog, host::PanelSet::bundlesIn(plugins), error);
+    EXPECT_TRUE(set) << error;
+    if (!set) return f;
+    cf::Ref<host::PrintButtons> buttons = host::PrintButtons::attach(set->window());
+    f.basic = ui::listControls(set->window());
+    f.content = contentSize(set->window());
+    f.panelMenu = ui::gtk::placeMenu(*set->popUp(), contentSize(set->window()));
+    f.finishingItem = set->popUp()->indexOfItemWithTitle("Finishing");
+    EXPECT_TRUE(set->showPanel(size_t(set->find("Finishing"))));
+    f.finishing = ui::listControls(set->window());
+    if (auto* p = ui::as<ui::PopUpButton>(set->window()->contentView()->viewWithIdentifier("PunchOption"))) {
+      f.punchMenu = ui::gtk::placeMenu(*p, contentSize(set->window()));
+      f.threeHoles = p->indexOfItemWithTitle("3 Holes");
+    }
+    set->window()->setDelegate(nullptr);
+    set.reset();
+    dialog.reset();
+    app.reset();
+    return f;
+  }
+
+  static ui::Size contentSize(const ui::Window* w) {
+    ui::Rect r = w->contentRect();
+    return {std::ceil(r.width), std::ceil(r.height)};
   }
 
   static constexpr const char* kQueue = "Orbita_74K_3";
@@ -336,36 +459,39 @@ TEST_F(DialogWindow, MouseAndKeyboardReachTheControlsAndPrintPrintsTheTicket) {
 
   std::string print = windowTitled("Print");
   ASSERT_FALSE(print.empty()) << "no window titled Print";
-  auto popovers = [] { return visibleWindows("--class ztpde").size(); };
-  const size_t shown = popovers();
+  Capture before, now;
+  ASSERT_TRUE(settledOnScreen(print, before));
 
-  // The pop-up's menu opens; the arrow moves to the next item and Return chooses it.
-  xdo("mousemove --window " + print + " " + centre(*mediaType) + " click 1");
-  ASSERT_TRUE(eventually([&] { return popovers() > shown; })) << "the menu did not open";
+  // The pop-up's menu opens on the screen; the arrow moves to the next item and Return chooses it.
+  clickAt(print, centre(*mediaType));
+  ASSERT_TRUE(eventually([&] { return captureOnScreen(print, now) && menuShows(now, f.menus["MediaType"].frame); }))
+      << "the menu is not on the screen";
   xdo("key Down Return");
-  ASSERT_TRUE(eventually([&] { return popovers() == shown; })) << "the menu did not close";
+  ASSERT_TRUE(eventually([&] {
+    return captureOnScreen(print, now) && !menuShows(now, f.menus["MediaType"].frame) && !sameIn(now, before, mediaType->frame);
+  })) << "the menu did not close with the choice";
 
   // A sub-window and one of its own: cancelled first, then filled in by typing and accepted.
-  xdo("mousemove --window " + print + " " + centre(*deviceButton) + " click 1");
+  clickAt(print, centre(*deviceButton));
   std::string device = windowTitled("Printer Information");
   ASSERT_FALSE(device.empty());
   for (bool accept : {false, true}) {
     SCOPED_TRACE(accept ? "accepted" : "cancelled");
-    xdo("mousemove --window " + device + " " + centre(*wolButton) + " click 1");
+    clickAt(device, centre(*wolButton));
     std::string wol = windowTitled("Wake-on-LAN");
     ASSERT_FALSE(wol.empty());
-    if (accept) xdo("mousemove --window " + wol + " " + centre(*wolEnable) + " click 1");
-    xdo("mousemove --window " + wol + " " + centre(*wolMac) + " click 1");
+    if (accept) clickAt(wol, centre(*wolEnable));
+    clickAt(wol, centre(*wolMac));
     // All of what the field holds is replaced by the typing.
     xdo("key ctrl+a");
     xdo(std::string("type --delay 20 ") + (accept ? "00:1b:2c:3d:4e:5f" : "66:66:66:66:66:66"));
-    xdo("mousemove --window " + wol + " " + centre(accept ? *wolOK : *wolCancel) + " click 1");
+    clickAt(wol, centre(accept ? *wolOK : *wolCancel));
     ASSERT_TRUE(eventually([&] { return visibleWindows("--name '^Wake-on-LAN$'").empty(); }));
   }
-  xdo("mousemove --window " + device + " " + centre(*deviceOK) + " click 1");
+  clickAt(device, centre(*deviceOK));
   ASSERT_TRUE(eventually([&] { return visibleWindows("--name '^Printer Information$'").empty(); }));
   // Stapling is greyed out without a finisher: a click on it says why in the hint area.
-  xdo("mousemove --window " + print + " " + centre(*staple) + " click 1");
+  clickAt(print, centre(*staple));
 
   // What the window shows now is what the renderer draws (written when Print is pressed).
   // Once GTK has drawn the last change: two captures in a row agree.
@@ -411,6 +537,83 @@ TEST_F(DialogWindow, MouseAndKeyboardReachTheControlsAndPrintPrintsTheTicket) {
   EXPECT_LT(differing, total / 200) << differing << " of " << total << " pixels differ";
 }
 
+// The default dialog's four panels: the panel pop-up's menu lies inside the window and shows on
+// the screen; Escape and a click outside close it without a change; a click on an item switches
+// the panel, whose controls then take the mouse.
+TEST_F(DialogWindow, MenusInsideTheWindowShowCloseAndSwitchPanels) {
+  SetFrames f = panelSetFrames();
+  const ui::ControlFrame* panelPopUp = find(f.basic, "Panel");
+  const ui::ControlFrame* viewType = find(f.basic, "ViewType");
+  const ui::ControlFrame* punch = find(f.finishing, "PunchOption");
+  auto names = [](const std::vector<ui::ControlFrame>& list) {
+    std::string out;
+    for (const auto& c : list) out += " " + c.className + ":" + c.identifier + ":\"" + c.title + "\"";
+    return out;
+  };
+  ASSERT_TRUE(panelPopUp && viewType && punch && f.finishingItem >= 0 && f.threeHoles >= 0)
+      << "basic:" << names(f.basic) << "\nfinishing:" << names(f.finishing);
+  const ui::Rect panelMenu = f.panelMenu.frame, finishing = f.panelMenu.items[size_t(f.finishingItem)];
+  const ui::Rect threeHoles = f.punchMenu.items[size_t(f.threeHoles)];
+  // The radio button below the first, Detail View.
+  const ui::Rect detailView{viewType->frame.x, viewType->frame.y + viewType->frame.height / 2, 40, viewType->frame.height / 2};
+  ASSERT_GT(finishing.height, 0);
+  ASSERT_GT(threeHoles.height, 0);
+  // Wholly inside the window, where a popup surface of its own would not show.
+  ASSERT_TRUE(panelMenu.x > 0 && panelMenu.y >= 0 && panelMenu.x + panelMenu.width < f.content.width &&
+              panelMenu.y + panelMenu.height < f.content.height);
+  ASSERT_FALSE(ui::contains(panelMenu, ui::center(detailView)));
+
+  pid_t tool = spawn({ZTPDE_TOOL, "dialog", "--window", "--root", root_.path(), "--queue", kQueue}, toolEnv(), log_);
+  ASSERT_GT(tool, 0);
+  struct Reaper {
+    pid_t pid;
+    ~Reaper() { if (pid > 0) waitFor(pid, 0); }
+  } reaper{tool};
+  std::string print = windowTitled("Print");
+  ASSERT_FALSE(print.empty()) << "no window titled Print";
+  Capture before, now;
+  ASSERT_TRUE(settledOnScreen(print, before));
+  ASSERT_FALSE(menuShows(before, panelMenu));
+
+  // Escape, then a click outside the menu (on Detail View, which the click must not reach).
+  for (const char* close : {"escape", "click outside"}) {
+    SCOPED_TRACE(close);
+    clickAt(print, centre(*panelPopUp));
+    ASSERT_TRUE(eventually([&] { return captureOnScreen(print, now) && menuShows(now, panelMenu); }))
+        << "the menu is not on the screen";
+    if (close == std::string("escape"))
+      xdo("key Escape");
+    else
+      clickAt(print, centre(detailView));
+    ASSERT_TRUE(eventually([&] { return captureOnScreen(print, now) && now.pixels == before.pixels; }))
+        << "the window changed";
+  }
+
+  clickAt(print, centre(*panelPopUp));
+  ASSERT_TRUE(eventually([&] { return captureOnScreen(print, now) && menuShows(now, panelMenu); }));
+  clickAt(print, centre(finishing));
+  // The Finishing panel's pop-up is drawn where Basic had none.
+  ASSERT_TRUE(eventually([&] { return captureOnScreen(print, now) && !menuShows(now, panelMenu) && !sameIn(now, before, punch->frame); }));
+  ASSERT_TRUE(settledOnScreen(print, before));
+  clickAt(print, centre(*punch));
+  ASSERT_TRUE(eventually([&] { return captureOnScreen(print, now) && menuShows(now, f.punchMenu.frame); }));
+  clickAt(print, centre(threeHoles));
+  ASSERT_TRUE(eventually([&] { return captureOnScreen(print, now) && !menuShows(now, f.punchMenu.frame); }));
+  xdo("key Return");
+  int status = waitFor(tool, 30);
+  reaper.pid = -1;
+  std::ifstream in(log_);
+  std::stringstream ss;
+  ss << in.rdbuf();
+  const std::string out = ss.str();
+  ASSERT_EQ(status, 0) << out;
+  EXPECT_NE(out.find("pressed: Print\n"), std::string::npos) << out;
+  EXPECT_NE(out.find("  Punch Holes: \"3 Holes\"\n"), std::string::npos) << out;
+  EXPECT_NE(out.find("  PunchOption = \"3holes\"\n"), std::string::npos) << out;
+  EXPECT_EQ(out.find("-CRITICAL **"), std::string::npos) << out;
+  EXPECT_EQ(out.find("-WARNING **"), std::string::npos) << out;
+}
+
 #ifdef ORBITA_FILTER
 // ztpde print --window on a private CUPS server: what the user chose in the window is printed;
 // Cancel prints nothing.
@@ -424,9 +627,13 @@ TEST_F(DialogWindow, PrintSubmitsWhatTheUserChoseAndCancelNothing) {
   ASSERT_TRUE(server) << error;
   const std::string doc = cupsd.dir() + "/doc.ps";
   std::ofstream(doc) << "%!PS-Adobe-3.0\n%%Pages: 1\nshowpage\n%%EOF\n";
-  Frames f = headlessFrames();
+  // The window's controls as the tool lays them out for this queue.
+  Frames f = headlessFrames(server, "Orbita_71K_3");
   const ui::ControlFrame* duplex = find(f.print, "Duplex");
-  ASSERT_TRUE(duplex);
+  const ui::ControlFrame* printButton = find(f.print, "Print");
+  const ui::ControlFrame* cancelButton = find(f.print, "Cancel");
+  ASSERT_TRUE(duplex && printButton && cancelButton);
+  const ui::Rect menu = f.menus["Duplex"].frame;
 
   for (bool print : {true, false}) {
     SCOPED_TRACE(print ? "Print" : "Cancel");
@@ -440,15 +647,15 @@ TEST_F(DialogWindow, PrintSubmitsWhatTheUserChoseAndCancelNothing) {
     } reaper{tool};
     std::string window = windowTitled("Print");
     ASSERT_FALSE(window.empty());
-    const size_t shown = visibleWindows("--class ztpde").size();
-    xdo("mousemove --window " + window + " " + centre(*duplex) + " click 1");
-    ASSERT_TRUE(eventually([&] { return visibleWindows("--class ztpde").size() > shown; }));
+    Capture now;
+    clickAt(window, centre(*duplex));
+    ASSERT_TRUE(eventually([&] { return captureOnScreen(window, now) && menuShows(now, menu); }));
     xdo("key Down Return");
-    ASSERT_TRUE(eventually([&] { return visibleWindows("--class ztpde").size() == shown; }));
-    // The key goes to the focused window, the print dialog's (the dialog closes before a key
-    // sent to it by id could be released).
-    xdo(print ? "key Return" : "key Escape");
-    int status = waitFor(tool, 30);
+    ASSERT_TRUE(eventually([&] { return captureOnScreen(window, now) && !menuShows(now, menu); }));
+    // With the mouse: a key would go to whichever window has the focus.
+    clickAt(window, centre(print ? *printButton : *cancelButton));
+    // A job through a private cupsd may take a while on a loaded machine.
+    int status = waitFor(tool, 60);
     reaper.pid = -1;
     std::ifstream in(log_);
     std::stringstream ss;
@@ -467,6 +674,72 @@ TEST_F(DialogWindow, PrintSubmitsWhatTheUserChoseAndCancelNothing) {
   }
 }
 #endif
+
+// Where a menu shows needs no display: the selected row over the button, the menu inside the
+// window, a taller one scrolled to the selected row.
+TEST(MenuPlacement, SelectedRowOverTheButtonInsideTheWindow) {
+  struct Case {
+    const char* name;
+    double y;        // of the pop-up
+    int items;       // 0 and 1 hidden after the first
+    int selected;
+    double top, height, scrollRange;  // the menu's frame; -1: the row over the button decides
+  };
+  const ui::Size content{640, 484};
+  const Case cases[] = {
+      {"in the middle", 200, 5, 2, -1, 108, 0},
+      {"at the top", 9, 5, 3, 0, 108, 0},
+      {"at the bottom", 460, 5, 0, 484 - 108, 108, 0},
+      {"taller than the window", 200, 40, 20, 0, 484, 40 * 20 + 8 - 484},
+      {"taller, first item", 9, 40, 0, 0, 484, 40 * 20 + 8 - 484},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ui::View content_view(ui::Rect{0, 0, content.width, content.height});
+    auto p = cf::make<ui::PopUpButton>(ui::Rect{300, c.y, 170, 22});
+    content_view.addSubview(p.get());
+    for (int i = 0; i < c.items; ++i) p->addItemWithTitle("Item " + std::to_string(i));
+    p->selectItemAtIndex(c.selected);
+    ui::gtk::MenuPlacement m = ui::gtk::placeMenu(*p, content);
+    ASSERT_EQ(m.items.size(), size_t(c.items));
+    const ui::Rect chosen = m.items[size_t(c.selected)];
+    ASSERT_GT(chosen.height, 0) << "the selected row is in sight";
+    if (c.top < 0) {
+      EXPECT_DOUBLE_EQ(chosen.y, c.y + 1);
+    } else {
+      EXPECT_DOUBLE_EQ(m.frame.y, c.top);
+    }
+    EXPECT_DOUBLE_EQ(m.frame.height, c.height);
+    EXPECT_DOUBLE_EQ(m.scrollRange, c.scrollRange);
+    EXPECT_GE(m.scroll, 0);
+    EXPECT_LE(m.scroll, m.scrollRange);
+    EXPECT_GE(m.frame.y, 0);
+    EXPECT_LE(m.frame.y + m.frame.height, content.height);
+    // Rows that show lie inside the menu, one below the other.
+    for (size_t i = 1; i < m.items.size(); ++i)
+      if (m.items[i].height > 0 && m.items[i - 1].height > 0) EXPECT_DOUBLE_EQ(m.items[i].y, m.items[i - 1].y + 20);
+    if (c.scrollRange > 0) {
+      EXPECT_TRUE(std::any_of(m.items.begin(), m.items.end(), [](const ui::Rect& r) { return r.height == 0; }))
+          << "some rows are scrolled out of sight";
+      // Over the button where it can be, else as near as the scrolling allows.
+      if (c.selected == 20) EXPECT_NEAR(chosen.y, c.y + 1, 1);
+    }
+  }
+  // Hidden items take no row; a separator takes a short one.
+  ui::View content_view(ui::Rect{0, 0, content.width, content.height});
+  auto p = cf::make<ui::PopUpButton>(ui::Rect{300, 200, 170, 22});
+  content_view.addSubview(p.get());
+  p->addItemsWithTitles({"A", "B", "C"});
+  p->addSeparatorItem();
+  p->addItemWithTitle("D");
+  p->itemAtIndex(1)->setHidden(true);
+  p->selectItemAtIndex(0);
+  ui::gtk::MenuPlacement m = ui::gtk::placeMenu(*p, content);
+  EXPECT_EQ(m.items[1].height, 0);
+  EXPECT_DOUBLE_EQ(m.items[2].y, m.items[0].y + 20);
+  EXPECT_DOUBLE_EQ(m.items[4].y, m.items[2].y + 20 + 9);
+  EXPECT_DOUBLE_EQ(m.frame.height, 3 * 20 + 9 + 8);
+}
 
 TEST_F(DialogWindow, WithoutADisplayExitsWithAMessage) {
   const std::string log = log_;
