@@ -11,6 +11,7 @@ extern "C" {
 #include <tiffio.h>
 
 #include <algorithm>
+#include <bit>
 #include <csetjmp>
 #include <cmath>
 #include <cstring>
@@ -113,6 +114,33 @@ int tiffQuiet(TIFF*, void*, const char*, const char*, va_list) { return 1; }
 // read strip by strip into the image: libtiff's general RGBA reader takes several times as long
 // for the same pixels. Null when the file has another layout or a strip does not read whole; the
 // general reader then takes over.
+// One row of strip samples as cairo's premultiplied 0xAARRGGBB. The rows never overlap the
+// strip buffer; saying so lets the compiler vectorise the loops.
+[[gnu::noinline]] void rgbRow(uint32_t* __restrict row, const uint8_t* __restrict src, size_t w) {
+  for (size_t x = 0; x < w; ++x)
+    row[x] = 0xFF000000u | (uint32_t(src[3 * x]) << 16) | (uint32_t(src[3 * x + 1]) << 8) | src[3 * x + 2];
+}
+
+// R G B A in memory is 0xAABBGGRR read little-endian: swapping red and blue gives 0xAARRGGBB.
+[[gnu::noinline]] void associatedRow(uint32_t* __restrict row, const uint8_t* __restrict src, size_t w) {
+  for (size_t x = 0; x < w; ++x) {
+    uint32_t p;
+    std::memcpy(&p, src + 4 * x, 4);
+    if constexpr (std::endian::native == std::endian::big) p = __builtin_bswap32(p);
+    row[x] = (p & 0xFF00FF00u) | ((p >> 16) & 0xFFu) | ((p & 0xFFu) << 16);
+  }
+}
+
+// Rounded as libtiff premultiplies, so both readers give the same pixels.
+[[gnu::noinline]] void unassociatedRow(uint32_t* __restrict row, const uint8_t* __restrict src, size_t w) {
+  for (size_t x = 0; x < w; ++x) {
+    const uint8_t* q = src + 4 * x;
+    const uint32_t a = q[3];
+    auto pm = [a](uint8_t c) { return (c * a + 127) / 255; };
+    row[x] = (a << 24) | (pm(q[0]) << 16) | (pm(q[1]) << 8) | pm(q[2]);
+  }
+}
+
 cf::Ref<Image> readRGBStrips(TIFF* tif, uint32_t w, uint32_t h) {
   uint16_t bps = 0, spp = 0, photometric = 0, planar = 0, orientation = 0, format = 0,
            compression = 0, extraCount = 0;
@@ -152,25 +180,12 @@ cf::Ref<Image> readRGBStrips(TIFF* tif, uint32_t w, uint32_t h) {
     for (uint32_t r = 0; r < rows; ++r) {
       auto* row = reinterpret_cast<uint32_t*>(base + size_t(first + r) * stride);
       const uint8_t* src = strip.data() + r * rowBytes;
-      if (rgb) {
-        for (uint32_t x = 0; x < w; ++x, src += 3)
-          row[x] = 0xFF000000u | (uint32_t(src[0]) << 16) | (uint32_t(src[1]) << 8) | src[2];
-      } else if (associated) {
-        // R G B A in memory is 0xAABBGGRR read little-endian: swapping red and blue gives
-        // cairo's 0xAARRGGBB, in a loop the compiler vectorises.
-        for (uint32_t x = 0; x < w; ++x, src += 4) {
-          uint32_t p = uint32_t(src[0]) | (uint32_t(src[1]) << 8) | (uint32_t(src[2]) << 16) |
-                       (uint32_t(src[3]) << 24);
-          row[x] = (p & 0xFF00FF00u) | ((p >> 16) & 0xFFu) | ((p & 0xFFu) << 16);
-        }
-      } else {
-        // Rounded as libtiff premultiplies, so both readers give the same pixels.
-        for (uint32_t x = 0; x < w; ++x, src += 4) {
-          const uint32_t a = src[3];
-          auto pm = [a](uint8_t c) { return (c * a + 127) / 255; };
-          row[x] = (a << 24) | (pm(src[0]) << 16) | (pm(src[1]) << 8) | pm(src[2]);
-        }
-      }
+      if (rgb)
+        rgbRow(row, src, w);
+      else if (associated)
+        associatedRow(row, src, w);
+      else
+        unassociatedRow(row, src, w);
     }
   }
   cairo_surface_mark_dirty(s);
