@@ -67,7 +67,7 @@ install(FILES ${PROJECT_BINARY_DIR}/ztpde-config-version.cmake DESTINATION ${ZT_
 
 # pkg-config: the framework and the platform libraries it stands on, relative to the .pc file.
 set(zt_pc_libs "")
-foreach(lib ztpde zt_ui zt_runtime zt_graphics zt_printcore zt_net zt_cf zt_sys)
+foreach(lib ztpde zt_platform)
   if(TARGET ${lib})
     string(APPEND zt_pc_libs " -l${lib}")
   endif()

@@ -1,7 +1,8 @@
 // The sheet preview as a user gets it: a whole `ztpde preview` process, against ImageMagick's
 // `convert` stacking the same layer files into a picture of the same size, each timed from
 // spawn to exit, apart and interleaved. The ratio of the interleaved medians is printed at the
-// end (goal: at most 0.33). Beside them, in process: encoding a dialog-sized picture as PNG and
+// end (goal: at most 0.33), with the start-up floor: an empty program loading only the system
+// libraries a preview needs. Beside them, in process: encoding a dialog-sized picture as PNG and
 // decoding the preview's layer files.
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
@@ -35,6 +36,7 @@ constexpr const char* kSize = "240x240";
 std::string gDir;                     // scratch folder of this run
 std::vector<std::string> gPreview;    // the ztpde preview command line
 std::vector<std::string> gConvert;    // the convert command line, empty without ImageMagick
+const std::vector<std::string> gFloor = {RENDER_FLOOR};  // the start-up floor
 std::vector<std::string> gLayers;     // the layer files the preview composes, bottom first
 std::map<std::string, double> gTimes; // benchmark name -> real seconds per iteration
 
@@ -148,27 +150,29 @@ double median(std::vector<double> v) {
   return v.empty() ? 0 : v.size() % 2 ? v[v.size() / 2] : (v[v.size() / 2 - 1] + v[v.size() / 2]) / 2;
 }
 
-// The two processes one after the other in every iteration, so that a change of the machine's
-// load meets both alike; the ratio printed at the end is of these medians.
-double gOursMedian = 0, gPeerMedian = 0;
+// The two processes one after the other in every iteration (and the floor program), so that a
+// change of the machine's load meets them alike; the ratio printed at the end is of these medians.
+double gOursMedian = 0, gPeerMedian = 0, gFloorMedian = 0;
 void Interleaved(benchmark::State& state) {
   if (gConvert.empty()) {
     state.SkipWithError("convert (ImageMagick) is not installed; apt-get install imagemagick");
     return;
   }
-  std::vector<double> ours, peer;
+  std::vector<double> ours, peer, floor;
   for (auto _ : state) {
-    double a = secondsToRun(gPreview), b = secondsToRun(gConvert);
-    if (a < 0 || b < 0) {
+    double a = secondsToRun(gPreview), b = secondsToRun(gConvert), c = secondsToRun(gFloor);
+    if (a < 0 || b < 0 || c < 0) {
       state.SkipWithError("a command failed");
       return;
     }
     ours.push_back(a);
     peer.push_back(b);
+    floor.push_back(c);
     state.SetIterationTime(a + b);
   }
   gOursMedian = median(ours);
   gPeerMedian = median(peer);
+  gFloorMedian = median(floor);
   state.counters["ztpde_ms"] = gOursMedian * 1e3;
   state.counters["convert_ms"] = gPeerMedian * 1e3;
   state.counters["ratio"] = gOursMedian / gPeerMedian;
@@ -269,5 +273,9 @@ int main(int argc, char** argv) {
     std::printf("ztpde preview / convert, %zu layers at %s, interleaved (median real time per process): "
                 "%.2f ms / %.2f ms = %.2f (goal: at most 0.33)\n",
                 gLayers.size(), kSize, gOursMedian * 1e3, gPeerMedian * 1e3, gOursMedian / gPeerMedian);
+  if (gFloorMedian > 0 && gPeerMedian > 0)
+    std::printf("start-up floor (an empty program loading only the system libraries a preview needs): "
+                "%.2f ms = %.2f of convert\n",
+                gFloorMedian * 1e3, gFloorMedian / gPeerMedian);
   return 0;
 }

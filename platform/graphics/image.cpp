@@ -11,6 +11,7 @@ extern "C" {
 #include <tiffio.h>
 
 #include <algorithm>
+#include <bit>
 #include <csetjmp>
 #include <cmath>
 #include <cstring>
@@ -113,6 +114,33 @@ int tiffQuiet(TIFF*, void*, const char*, const char*, va_list) { return 1; }
 // read strip by strip into the image: libtiff's general RGBA reader takes several times as long
 // for the same pixels. Null when the file has another layout or a strip does not read whole; the
 // general reader then takes over.
+// One row of strip samples as cairo's premultiplied 0xAARRGGBB. The rows never overlap the
+// strip buffer; saying so lets the compiler vectorise the loops.
+[[gnu::noinline]] void rgbRow(uint32_t* __restrict row, const uint8_t* __restrict src, size_t w) {
+  for (size_t x = 0; x < w; ++x)
+    row[x] = 0xFF000000u | (uint32_t(src[3 * x]) << 16) | (uint32_t(src[3 * x + 1]) << 8) | src[3 * x + 2];
+}
+
+// R G B A in memory is 0xAABBGGRR read little-endian: swapping red and blue gives 0xAARRGGBB.
+[[gnu::noinline]] void associatedRow(uint32_t* __restrict row, const uint8_t* __restrict src, size_t w) {
+  for (size_t x = 0; x < w; ++x) {
+    uint32_t p;
+    std::memcpy(&p, src + 4 * x, 4);
+    if constexpr (std::endian::native == std::endian::big) p = __builtin_bswap32(p);
+    row[x] = (p & 0xFF00FF00u) | ((p >> 16) & 0xFFu) | ((p & 0xFFu) << 16);
+  }
+}
+
+// Rounded as libtiff premultiplies, so both readers give the same pixels.
+[[gnu::noinline]] void unassociatedRow(uint32_t* __restrict row, const uint8_t* __restrict src, size_t w) {
+  for (size_t x = 0; x < w; ++x) {
+    const uint8_t* q = src + 4 * x;
+    const uint32_t a = q[3];
+    auto pm = [a](uint8_t c) { return (c * a + 127) / 255; };
+    row[x] = (a << 24) | (pm(q[0]) << 16) | (pm(q[1]) << 8) | pm(q[2]);
+  }
+}
+
 cf::Ref<Image> readRGBStrips(TIFF* tif, uint32_t w, uint32_t h) {
   uint16_t bps = 0, spp = 0, photometric = 0, planar = 0, orientation = 0, format = 0,
            compression = 0, extraCount = 0;
@@ -152,25 +180,12 @@ cf::Ref<Image> readRGBStrips(TIFF* tif, uint32_t w, uint32_t h) {
     for (uint32_t r = 0; r < rows; ++r) {
       auto* row = reinterpret_cast<uint32_t*>(base + size_t(first + r) * stride);
       const uint8_t* src = strip.data() + r * rowBytes;
-      if (rgb) {
-        for (uint32_t x = 0; x < w; ++x, src += 3)
-          row[x] = 0xFF000000u | (uint32_t(src[0]) << 16) | (uint32_t(src[1]) << 8) | src[2];
-      } else if (associated) {
-        // R G B A in memory is 0xAABBGGRR read little-endian: swapping red and blue gives
-        // cairo's 0xAARRGGBB, in a loop the compiler vectorises.
-        for (uint32_t x = 0; x < w; ++x, src += 4) {
-          uint32_t p = uint32_t(src[0]) | (uint32_t(src[1]) << 8) | (uint32_t(src[2]) << 16) |
-                       (uint32_t(src[3]) << 24);
-          row[x] = (p & 0xFF00FF00u) | ((p >> 16) & 0xFFu) | ((p & 0xFFu) << 16);
-        }
-      } else {
-        // Rounded as libtiff premultiplies, so both readers give the same pixels.
-        for (uint32_t x = 0; x < w; ++x, src += 4) {
-          const uint32_t a = src[3];
-          auto pm = [a](uint8_t c) { return (c * a + 127) / 255; };
-          row[x] = (a << 24) | (pm(src[0]) << 16) | (pm(src[1]) << 8) | pm(src[2]);
-        }
-      }
+      if (rgb)
+        rgbRow(row, src, w);
+      else if (associated)
+        associatedRow(row, src, w);
+      else
+        unassociatedRow(row, src, w);
     }
   }
   cairo_surface_mark_dirty(s);
@@ -251,9 +266,37 @@ cf::Ref<Image> fromICNSImage(const icns_image_t& im) {
   return Image::adopt(s);
 }
 
+// libicns (and the JPEG 2000 library it pulls in) is loaded with the first icon file read: most
+// runs draw no icon. Null, logged once, when it cannot be loaded.
+struct IcnsLibrary {
+  decltype(&::icns_set_print_errors) set_print_errors = nullptr;
+  decltype(&::icns_get_image_info_for_type) get_image_info_for_type = nullptr;
+  decltype(&::icns_import_family_data) import_family_data = nullptr;
+  decltype(&::icns_get_image32_with_mask_from_family) get_image32_with_mask_from_family = nullptr;
+  decltype(&::icns_free_image) free_image = nullptr;
+};
+
+const IcnsLibrary* icnsLibrary() {
+  static const IcnsLibrary* loaded = []() -> const IcnsLibrary* {
+    static IcnsLibrary lib;
+    bool ok = sys::loadLibrary("ICNS", ZT_ICNS_SONAME,
+                               {sys::libraryFunction("icns_set_print_errors", lib.set_print_errors),
+                                sys::libraryFunction("icns_get_image_info_for_type", lib.get_image_info_for_type),
+                                sys::libraryFunction("icns_import_family_data", lib.import_family_data),
+                                sys::libraryFunction("icns_get_image32_with_mask_from_family",
+                                                     lib.get_image32_with_mask_from_family),
+                                sys::libraryFunction("icns_free_image", lib.free_image)},
+                               "icon files do not load");
+    if (!ok) return nullptr;
+    lib.set_print_errors(0);
+    return &lib;
+  }();
+  return loaded;
+}
+
 cf::Ref<Image> loadICNS(std::span<const uint8_t> bytes) {
-  static std::once_flag quiet;
-  std::call_once(quiet, [] { icns_set_print_errors(0); });
+  const IcnsLibrary* icns = icnsLibrary();
+  if (!icns) return nullptr;
   if (bytes.size() < 8) return nullptr;
   const size_t total = std::min<size_t>(be32(bytes.data() + 4), bytes.size());
   // Walk the element table ourselves: every element must lie inside the file before libicns
@@ -269,7 +312,7 @@ cf::Ref<Image> loadICNS(std::span<const uint8_t> bytes) {
     uint32_t len = be32(bytes.data() + off + 4);
     if (len < 8 || len > total - off) return nullptr;
     auto payload = bytes.subspan(off + 8, len - 8);
-    icns_icon_info_t info = icns_get_image_info_for_type(type);
+    icns_icon_info_t info = icns->get_image_info_for_type(type);
     int64_t pixels = int64_t(info.iconWidth) * info.iconHeight;
     if (isPNG(payload) && pngHeaderSizeOK(payload))
       pixels = int64_t(be32(payload.data() + 16)) * be32(payload.data() + 20);
@@ -295,21 +338,21 @@ cf::Ref<Image> loadICNS(std::span<const uint8_t> bytes) {
       // The declared family size must match what we hand over.
       copy[4] = uint8_t(total >> 24), copy[5] = uint8_t(total >> 16);
       copy[6] = uint8_t(total >> 8), copy[7] = uint8_t(total);
-      if (icns_import_family_data(icns_size_t(total), copy.data(), &family) != 0 || !family) {
+      if (icns->import_family_data(icns_size_t(total), copy.data(), &family) != 0 || !family) {
         family = nullptr;
         return nullptr;
       }
     }
     icns_image_t im{};
-    if (icns_get_image32_with_mask_from_family(family, c.type, &im) == 0) {
+    if (icns->get_image32_with_mask_from_family(family, c.type, &im) == 0) {
       cf::Ref<Image> img = fromICNSImage(im);
-      icns_free_image(&im);
+      icns->free_image(&im);
       if (img) {
         std::free(family);
         return img;
       }
     } else {
-      icns_free_image(&im);
+      icns->free_image(&im);
     }
   }
   if (family) std::free(family);

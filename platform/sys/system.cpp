@@ -1,6 +1,7 @@
 #include "sys/system.h"
 
 #include <dirent.h>
+#include <dlfcn.h>
 #include <fcntl.h>
 #include <pwd.h>
 #include <signal.h>
@@ -145,6 +146,27 @@ void log(const char* fmt, ...) {
 void setLogSink(std::function<void(const std::string&)> sink) {
   std::lock_guard lock(gMutex);
   gLogSink = std::move(sink);
+}
+
+bool loadLibrary(const char* what, const std::string& soname, std::initializer_list<LibraryFunction> functions,
+                 const char* consequence) {
+  for (const LibraryFunction& f : functions) *f.pointer = nullptr;
+  void* handle = ::dlopen(soname.c_str(), RTLD_NOW | RTLD_LOCAL);
+  if (!handle) {
+    const char* why = ::dlerror();
+    log("%s: %s cannot be loaded (%s); %s", what, soname.c_str(), why ? why : "unknown error", consequence);
+    return false;
+  }
+  for (const LibraryFunction& f : functions) {
+    *f.pointer = ::dlsym(handle, f.name);
+    if (!*f.pointer) {
+      log("%s: %s has no %s; %s", what, soname.c_str(), f.name, consequence);
+      for (const LibraryFunction& g : functions) *g.pointer = nullptr;
+      ::dlclose(handle);
+      return false;
+    }
+  }
+  return true;
 }
 
 namespace {

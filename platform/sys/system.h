@@ -1,10 +1,11 @@
 // System services the platform would provide: the file-system root under which fixed paths
 // resolve, the user's preferences folder and login name, the system version, the system log,
-// and crash-safe file replacement.
+// crash-safe file replacement, and libraries loaded on first use.
 #pragma once
 
 #include <cstdint>
 #include <functional>
+#include <initializer_list>
 #include <span>
 #include <string>
 #include <string_view>
@@ -37,6 +38,23 @@ inline constexpr uint32_t kDefaultSystemVersion = 0x1095;
 void log(const char* fmt, ...) __attribute__((format(printf, 1, 2)));
 // Tests capture log lines here instead (an empty function restores the system log).
 void setLogSink(std::function<void(const std::string&)> sink);
+
+// A library that only some runs need, loaded when first needed instead of at every start: opens
+// it by its soname and stores each named function into its pointer. False, with one log line
+// "WHAT: SONAME cannot be loaded (why); CONSEQUENCE" (or "... has no NAME; ..."), when it cannot
+// be opened or lacks a name; the pointers are then left null. An opened library stays loaded.
+// Callers keep the answer, so a process tries and logs once.
+struct LibraryFunction {
+  const char* name;
+  void** pointer;
+};
+bool loadLibrary(const char* what, const std::string& soname, std::initializer_list<LibraryFunction> functions,
+                 const char* consequence);
+// The entry of a function pointer, for loadLibrary().
+template <class F>
+LibraryFunction libraryFunction(const char* name, F*& pointer) {
+  return {name, reinterpret_cast<void**>(&pointer)};
+}
 
 // Replaces the file with the bytes: a temporary file in the same folder is written, flushed to
 // disk and renamed over the path, so readers see the old or the new content, never a torn file.

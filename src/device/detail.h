@@ -36,4 +36,9 @@ std::vector<ServiceNameSplit> splitServiceName(const std::string& hostName, bool
 // allSplits, every split point lets the instance name hold dots; otherwise only the first.
 std::optional<std::string> resolveServiceName(ZTSession* session, const std::string& hostName, bool allSplits);
 
+namespace detail {
+// The SNMP library the first query loads (its soname by default); for tests of a missing one.
+void setSnmpLibraryName(const std::string& soname);
+}  // namespace detail
+
 }  // namespace zt::device

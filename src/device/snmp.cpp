@@ -20,11 +20,46 @@
 #include "printcore/cups_ppd.h"
 #include "secret/admin_secrets.h"
 #include "store/print_settings.h"
+#include "sys/system.h"
 
 std::atomic<int64_t> gSnmpTimeout{kSnmpTimeoutDefaultMicroseconds};
 std::atomic<int32_t> gSnmpRetries{kSnmpRetriesDefault};
 
 namespace {
+
+// The SNMP library and the cryptography libraries it pulls in are loaded on the first query,
+// not at start-up: a dialog or preview that never asks the printer does not pay for them.
+#define ZT_SNMP_FUNCTIONS(X)                                                                    \
+  X(netsnmp_ds_toggle_boolean) X(netsnmp_ds_get_boolean) X(snmp_parse_args) X(snmp_sess_open)    \
+  X(snmp_sess_close) X(snmp_sess_session) X(snmp_sess_async_send) X(snmp_sess_select_info)       \
+  X(snmp_sess_read) X(snmp_sess_timeout) X(snmp_sess_perror) X(snmp_perror) X(snmp_pdu_create)   \
+  X(snmp_clone_pdu) X(snmp_fix_pdu) X(snmp_free_pdu) X(snmp_parse_oid) X(snmp_add_null_var)
+
+struct SnmpLibrary {
+#define ZT_SNMP_POINTER(name) decltype(&::name) name = nullptr;
+  ZT_SNMP_FUNCTIONS(ZT_SNMP_POINTER)
+#undef ZT_SNMP_POINTER
+};
+
+std::string& snmpLibraryName() {
+  static std::string name = ZT_NETSNMP_SONAME;
+  return name;
+}
+
+// The library's functions, or null (logged once) when it cannot be loaded or lacks one.
+const SnmpLibrary* loadSnmpLibrary() {
+  static const SnmpLibrary* loaded = []() -> const SnmpLibrary* {
+    static SnmpLibrary lib;
+#define ZT_SNMP_ENTRY(fn) sys::libraryFunction(#fn, lib.fn),
+    bool ok = sys::loadLibrary("SNMP", snmpLibraryName(), {ZT_SNMP_FUNCTIONS(ZT_SNMP_ENTRY)}, "printer queries fail");
+#undef ZT_SNMP_ENTRY
+    return ok ? &lib : nullptr;
+  }();
+  return loaded;
+}
+
+// Only reached once loadSnmpLibrary() has answered the table.
+const SnmpLibrary& snmp() { return *loadSnmpLibrary(); }
 
 // The library is built without its own locking: every call into it holds this lock, which is
 // let go while a query waits for its socket.
@@ -40,7 +75,7 @@ constexpr size_t kMaxCommunityBytes = 511;
 void optProc(int, char* const*, int opt) {
   if (opt != 'C') return;
   for (const char* p = optarg; p && *p; ++p)
-    if (*p == 'f') netsnmp_ds_toggle_boolean(NETSNMP_DS_APPLICATION_ID, 0);
+    if (*p == 'f') snmp().netsnmp_ds_toggle_boolean(NETSNMP_DS_APPLICATION_ID, 0);
 }
 
 // What the library's callback writes into for the request in flight.
@@ -59,7 +94,7 @@ int onResponse(int operation, netsnmp_session*, int, netsnmp_pdu* pdu, void* mag
     case NETSNMP_CALLBACK_OP_RECEIVED_MESSAGE:
       if (!x->done) {
         x->status = STAT_SUCCESS;
-        x->response = snmp_clone_pdu(pdu);
+        x->response = snmp().snmp_clone_pdu(pdu);
       }
       break;
     case NETSNMP_CALLBACK_OP_TIMED_OUT:
@@ -84,8 +119,8 @@ struct Query {
   Query& operator=(const Query&) = delete;
   ~Query() {
     std::lock_guard<std::mutex> lock(gSnmpLock);
-    if (sessp) snmp_sess_close(sessp);
-    if (x.response) snmp_free_pdu(x.response);
+    if (sessp) snmp().snmp_sess_close(sessp);
+    if (x.response) snmp().snmp_free_pdu(x.response);
   }
 };
 
@@ -98,15 +133,15 @@ int cancellableExchange(Query& q, netsnmp_pdu* request, netsnmp_pdu** response, 
   *response = nullptr;
   {
     std::lock_guard<std::mutex> lock(gSnmpLock);
-    if (snmp_sess_async_send(q.sessp, request, onResponse, &x) == 0) {
-      snmp_free_pdu(request);
+    if (snmp().snmp_sess_async_send(q.sessp, request, onResponse, &x) == 0) {
+      snmp().snmp_free_pdu(request);
       return STAT_ERROR;
     }
   }
   while (!x.done) {
     if (cancel && cancel->load() == 1) {
       std::lock_guard<std::mutex> lock(gSnmpLock);
-      snmp_sess_session(q.sessp)->s_snmp_errno = SNMPERR_ABORT;
+      snmp().snmp_sess_session(q.sessp)->s_snmp_errno = SNMPERR_ABORT;
       return STAT_ERROR;
     }
     int maxfd = 0, block = 1;
@@ -115,18 +150,18 @@ int cancellableExchange(Query& q, netsnmp_pdu* request, netsnmp_pdu** response, 
     timeval tv{};
     {
       std::lock_guard<std::mutex> lock(gSnmpLock);
-      snmp_sess_select_info(q.sessp, &maxfd, &fds, &tv, &block);
+      snmp().snmp_sess_select_info(q.sessp, &maxfd, &fds, &tv, &block);
     }
     if (block || tv.tv_sec > 0 || tv.tv_usec > kCancelPollMicroseconds) tv = {0, kCancelPollMicroseconds};
     int ready = ::select(maxfd, &fds, nullptr, nullptr, &tv);
     std::lock_guard<std::mutex> lock(gSnmpLock);
     if (ready > 0) {
-      snmp_sess_read(q.sessp, &fds);
+      snmp().snmp_sess_read(q.sessp, &fds);
     } else if (ready == 0) {
       // Retransmits or ends the request only when its own time has come.
-      snmp_sess_timeout(q.sessp);
+      snmp().snmp_sess_timeout(q.sessp);
     } else if (errno != EINTR) {
-      snmp_sess_session(q.sessp)->s_snmp_errno = SNMPERR_GENERR;
+      snmp().snmp_sess_session(q.sessp)->s_snmp_errno = SNMPERR_GENERR;
       return STAT_ERROR;
     }
   }
@@ -213,13 +248,15 @@ int32_t queryAt(ZTSession* session, int32_t kind, const char* oid, void* result,
 
 int32_t PdeSnmpGet(int argc, char** argv, void* result, int32_t kind, MibCancelFlag* cancel) {
   if (argc < 1 || !argv || !result) return kMibParamErr;
+  // As when the session does not open.
+  if (!loadSnmpLibrary()) return kMibTimeoutErr;
   netsnmp_session session;
   Query q;
   int first = 0;
   {
     std::lock_guard<std::mutex> lock(gSnmpLock);
     std::memset(&session, 0, sizeof session);
-    int parsed = snmp_parse_args(argc, argv, &session, "C:", optProc);
+    int parsed = snmp().snmp_parse_args(argc, argv, &session, "C:", optProc);
     // The parser hands over its copy of the community; the opened session keeps its own.
     struct FreeCommunity {
       netsnmp_session& s;
@@ -234,9 +271,9 @@ int32_t PdeSnmpGet(int argc, char** argv, void* result, int32_t kind, MibCancelF
     // Sessions opened with the library's defaults take the process-wide values.
     if (session.timeout == SNMP_DEFAULT_TIMEOUT) session.timeout = static_cast<long>(gSnmpTimeout.load());
     if (session.retries == SNMP_DEFAULT_RETRIES) session.retries = gSnmpRetries.load();
-    q.sessp = snmp_sess_open(&session);
+    q.sessp = snmp().snmp_sess_open(&session);
     if (!q.sessp) {
-      snmp_sess_perror("snmpget", &session);
+      snmp().snmp_sess_perror("snmpget", &session);
       return kMibTimeoutErr;
     }
   }
@@ -244,20 +281,20 @@ int32_t PdeSnmpGet(int argc, char** argv, void* result, int32_t kind, MibCancelF
   netsnmp_pdu* request;
   {
     std::lock_guard<std::mutex> lock(gSnmpLock);
-    request = snmp_pdu_create(SNMP_MSG_GET);
+    request = snmp().snmp_pdu_create(SNMP_MSG_GET);
     int failures = 0;
     for (int i = first; i < argc; ++i) {
       oid name[MAX_OID_LEN];
       size_t length = MAX_OID_LEN;
-      if (!snmp_parse_oid(argv[i], name, &length)) {
-        snmp_perror(argv[i]);
+      if (!snmp().snmp_parse_oid(argv[i], name, &length)) {
+        snmp().snmp_perror(argv[i]);
         ++failures;
       } else {
-        snmp_add_null_var(request, name, length);
+        snmp().snmp_add_null_var(request, name, length);
       }
     }
     if (failures) {
-      snmp_free_pdu(request);
+      snmp().snmp_free_pdu(request);
       return kMibErrorStatusErr;
     }
   }
@@ -270,31 +307,35 @@ int32_t PdeSnmpGet(int argc, char** argv, void* result, int32_t kind, MibCancelF
       if (response->errstat == SNMP_ERR_NOERROR) {
         status = storeValue(response->variables, result, kind);
         std::lock_guard<std::mutex> lock(gSnmpLock);
-        snmp_free_pdu(response);
+        snmp().snmp_free_pdu(response);
         break;
       }
       status = response->errstat == SNMP_ERR_NOSUCHNAME ? kMibNoSuchNameErr : kMibErrorStatusErr;
       std::lock_guard<std::mutex> lock(gSnmpLock);
-      request = netsnmp_ds_get_boolean(NETSNMP_DS_APPLICATION_ID, 0) ? nullptr : snmp_fix_pdu(response, SNMP_MSG_GET);
-      snmp_free_pdu(response);
+      request = snmp().netsnmp_ds_get_boolean(NETSNMP_DS_APPLICATION_ID, 0) ? nullptr : snmp().snmp_fix_pdu(response, SNMP_MSG_GET);
+      snmp().snmp_free_pdu(response);
       if (!request) break;
       continue;
     }
     if (response) {
       std::lock_guard<std::mutex> lock(gSnmpLock);
-      snmp_free_pdu(response);
+      snmp().snmp_free_pdu(response);
     }
     if (libStatus == STAT_TIMEOUT) {
       status = kMibTimeoutErr;
     } else {
       std::lock_guard<std::mutex> lock(gSnmpLock);
-      snmp_sess_perror("snmpget", snmp_sess_session(q.sessp));
+      snmp().snmp_sess_perror("snmpget", snmp().snmp_sess_session(q.sessp));
       status = kMibNoAddressErr;
     }
     break;
   }
   return status;
 }
+
+namespace zt::device::detail {
+void setSnmpLibraryName(const std::string& soname) { snmpLibraryName() = soname; }
+}  // namespace zt::device::detail
 
 int32_t GetMibValueIPv4(ZTSession* session, int32_t kind, const char* oid, void* result, const cf::String* address,
                         MibCancelFlag* cancel) {

@@ -29,7 +29,8 @@ enum : int32_t {
   // A required argument is missing, the answer's type differs from the kind, or the argument
   // vector did not parse.
   kMibParamErr = -50,
-  // No answer within the time-out and retries, or the SNMP session did not open.
+  // No answer within the time-out and retries, or the SNMP session did not open (also when the
+  // SNMP library cannot be loaded).
   kMibTimeoutErr = -9780,
   // No usable address, a send or receive error of the library, or a cancelled wait.
   kMibNoAddressErr = -30870,

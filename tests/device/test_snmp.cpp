@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <optional>
@@ -11,10 +13,12 @@
 #include "../core/frame_fixture.h"
 #include "cf/number.h"
 #include "core/core_context.h"
+#include "device/detail.h"
 #include "device/printer_address.h"
 #include "secret/secret_field.h"
 #include "snmp_agent.h"
 #include "store/preferences.h"
+#include "sys/system.h"
 
 namespace {
 
@@ -309,6 +313,32 @@ TEST_F(SnmpTest, ModelCheckSwitchedOffSendsNothing) {
   EXPECT_EQ(PDECoreCheckPrinterModelByMib(session(), nullptr), 1);
   EXPECT_EQ(core()->mibModelCheckFlag, 0);
   EXPECT_FALSE(PDECoreCopyIPAddress(core()));
+}
+
+// Two queries with a library that does not exist; reports their statuses and the log lines.
+void queryWithoutTheLibrary() {
+  std::vector<std::string> logged;
+  sys::setLogSink([&](const std::string& l) { logged.push_back(l); });
+  zt::device::detail::setSnmpLibraryName("libzt-no-such-snmp.so.0");
+  std::string args[] = {"snmpget", "-Os", "-c", "public", "-v", "1", "--", "127.0.0.1", kModelOID};
+  std::vector<char*> argv;
+  for (auto& a : args) argv.push_back(a.data());
+  char buffer[kMibValueBufferSize] = {};
+  int32_t first = PdeSnmpGet(static_cast<int>(argv.size()), argv.data(), buffer, kMibValueString, nullptr);
+  int32_t second = PdeSnmpGet(static_cast<int>(argv.size()), argv.data(), buffer, kMibValueString, nullptr);
+  std::fprintf(stderr, "status %d %d, %zu line(s): %s\n", first, second, logged.size(),
+               logged.empty() ? "" : logged.front().c_str());
+  std::exit(buffer[0] == 0 ? 0 : 1);
+}
+
+// The SNMP library is loaded on the first query; one that cannot be loaded fails every query
+// as an unopened session does, with one log line, and the process carries on. Run in a fresh
+// process, since a process loads the library once.
+TEST(SnmpLibrary, OneThatCannotBeLoadedFailsEveryQueryWithOneLogLine) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_EXIT(queryWithoutTheLibrary(), ::testing::ExitedWithCode(0),
+              "status -9780 -9780, 1 line\\(s\\): SNMP: libzt-no-such-snmp.so.0 cannot be loaded "
+              "\\(.*\\); printer queries fail");
 }
 
 }  // namespace

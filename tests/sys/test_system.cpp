@@ -11,6 +11,7 @@
 
 #include <cstdlib>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -157,6 +158,36 @@ TEST_F(SystemTest, ReadFileRefusesWhatIsNoRegularFileOrTooLarge) {
   ASSERT_TRUE(sys::writeFileAtomically(path, std::string(100, 'x')));
   EXPECT_FALSE(sys::readFile(path, out, 99));
   EXPECT_TRUE(sys::readFile(path, out, 100));
+}
+
+// A library loaded on first use: its functions bound, or none of them and one line saying why.
+TEST(LoadLibrary, BindsEveryFunctionOrNoneWithOneLogLine) {
+  std::vector<std::string> logged;
+  sys::setLogSink([&](const std::string& l) { logged.push_back(l); });
+  const char* (*version)() = nullptr;
+  unsigned long (*crc)(unsigned long, const unsigned char*, unsigned) = nullptr;
+
+  EXPECT_TRUE(sys::loadLibrary("zlib", "libz.so.1",
+                               {sys::libraryFunction("zlibVersion", version), sys::libraryFunction("crc32", crc)},
+                               "nothing is compressed"));
+  ASSERT_TRUE(version && crc);
+  EXPECT_NE(std::string(version()), "");
+  EXPECT_EQ(crc(0, reinterpret_cast<const unsigned char*>("123456789"), 9), 0xCBF43926ul);
+  EXPECT_TRUE(logged.empty());
+
+  EXPECT_FALSE(sys::loadLibrary("zlib", "libz.so.1",
+                                {sys::libraryFunction("zlibVersion", version),
+                                 sys::libraryFunction("zt_no_such_function", crc)},
+                                "nothing is compressed"));
+  EXPECT_FALSE(version || crc);  // none bound, not only the missing one
+  EXPECT_FALSE(sys::loadLibrary("zlib", "libzt-no-such-library.so.0", {sys::libraryFunction("zlibVersion", version)},
+                                "nothing is compressed"));
+  EXPECT_FALSE(version);
+  sys::setLogSink({});
+  ASSERT_EQ(logged.size(), 2u);
+  EXPECT_EQ(logged[0], "zlib: libz.so.1 has no zt_no_such_function; nothing is compressed");
+  EXPECT_EQ(logged[1].rfind("zlib: libzt-no-such-library.so.0 cannot be loaded (", 0), 0u) << logged[1];
+  EXPECT_NE(logged[1].find("); nothing is compressed"), std::string::npos) << logged[1];
 }
 
 }  // namespace

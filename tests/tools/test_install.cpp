@@ -58,7 +58,7 @@ TEST_F(Install, GeneratedBundleBuildsAgainstThePrefixAndRunsFromIt) {
   r = run("readelf -d " + q(prefix / "lib/libztpde.so"));
   EXPECT_NE(r.out.find("Library soname: [libztpde.so.1]"), std::string::npos) << r.out;
   EXPECT_NE(r.out.find("$ORIGIN"), std::string::npos) << r.out;
-  for (const char* file : {"lib/libztpde.so", "lib/libzt_ui.so", "bin/ztpde"}) {
+  for (const char* file : {"lib/libztpde.so", "lib/libzt_platform.so", "bin/ztpde"}) {
     r = run("readelf -d " + q(prefix / file));
     EXPECT_EQ(r.out.find(ZT_BUILD_DIR), std::string::npos) << file << ": " << r.out;
   }
