@@ -863,13 +863,18 @@ TEST(MenuPlacement, SelectedRowOverTheButtonInsideTheWindow) {
     EXPECT_GE(m.frame.y, 0);
     EXPECT_LE(m.frame.y + m.frame.height, content.height);
     // Rows that show lie inside the menu, one below the other.
-    for (size_t i = 1; i < m.items.size(); ++i)
-      if (m.items[i].height > 0 && m.items[i - 1].height > 0) EXPECT_DOUBLE_EQ(m.items[i].y, m.items[i - 1].y + 20);
+    for (size_t i = 1; i < m.items.size(); ++i) {
+      if (m.items[i].height > 0 && m.items[i - 1].height > 0) {
+        EXPECT_DOUBLE_EQ(m.items[i].y, m.items[i - 1].y + 20);
+      }
+    }
     if (c.scrollRange > 0) {
       EXPECT_TRUE(std::any_of(m.items.begin(), m.items.end(), [](const ui::Rect& r) { return r.height == 0; }))
           << "some rows are scrolled out of sight";
       // Over the button where it can be, else as near as the scrolling allows.
-      if (c.selected == 20) EXPECT_NEAR(chosen.y, c.y + 1, 1);
+      if (c.selected == 20) {
+        EXPECT_NEAR(chosen.y, c.y + 1, 1);
+      }
     }
   }
   // Hidden items take no row; a separator takes a short one.
