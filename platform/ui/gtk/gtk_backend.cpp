@@ -778,10 +778,21 @@ gboolean onCloseRequest(GtkWindow*, gpointer data) {
   auto keep = detail::hold(w);
   // The close button, as the toolkit's own: the delegate may refuse; a modal run elsewhere or
   // a sheet keeps the window.
-  if (Application::shared().acceptsInputFor(w)) {
-    s->backend->delivered();
-    w->performClose();
+  Application& app = Application::shared();
+  if (!app.acceptsInputFor(w)) return TRUE;
+  // A dialog's run ends only through its own buttons (closing the window would leave the run
+  // going, and every other window refusing input): there the close button is the dialog's
+  // Cancel, Escape, as in GTK's own dialogs. One without a Cancel stays.
+  if (w == app.modalWindow() || w->isSheet()) {
+    Event e;
+    e.type = Event::Type::KeyDown;
+    e.characters = std::u16string(1, u'\x1b');
+    e.window = w;
+    send(*s, e);
+    return TRUE;
   }
+  s->backend->delivered();
+  w->performClose();
   return TRUE;
 }
 

@@ -684,8 +684,9 @@ struct WindowManager {
 };
 
 // A sub-window of the dialog lying wholly over the Print window, without a window manager and
-// with one: what it draws is on the screen where it lies, typing shows in it, and its OK sets
-// what the ticket carries.
+// with one: it opens over the Print window, what it draws is on the screen where it lies,
+// typing shows in it, and its OK sets what the ticket carries; the window manager's close
+// cancels it.
 TEST_F(DialogWindow, ASubWindowOverThePrintWindowShowsAndTakesTyping) {
   SetFrames f = panelSetFrames();
   const ui::ControlFrame* button = find(f.basic, "CustomPaper");
@@ -712,6 +713,15 @@ TEST_F(DialogWindow, ASubWindowOverThePrintWindowShowsAndTakesTyping) {
     clickAt(print, centre(*button));
     std::string sub = windowTitled("Custom Paper Size");
     ASSERT_FALSE(sub.empty());
+    if (managed) {
+      // The window manager's close (its Alt+F4) is the dialog's Cancel, and ends its run.
+      xdo("key alt+F4");
+      ASSERT_TRUE(eventually([&] { return visibleWindows("--name '^Custom Paper Size$'").empty(); }))
+          << "the window manager's close did not close the dialog";
+      clickAt(print, centre(*button));
+      sub = windowTitled("Custom Paper Size");
+      ASSERT_FALSE(sub.empty()) << "the Print window takes no clicks after the dialog was closed";
+    }
     // A dialog opens over the window it belongs to, centred, whoever places it.
     const Geometry p = geometryOf(print);
     Geometry opened;
