@@ -351,10 +351,13 @@ class GtkBackend final : public Backend, public EventSource {
     int screenWidth = 0, screenHeight = 0;
     if (!x11::screenSize(gdk_surface_get_display(surface), &screenWidth, &screenHeight)) return;
     const Rect r = s.window->contentRect(), toolkit = Window::screenFrame();
-    Point at{r.x - toolkit.x + (screenWidth - toolkit.width) / 2, r.y - toolkit.y + (screenHeight - toolkit.height) / 2};
+    // X counts pixels, the toolkit points.
+    const double scale = gdk_surface_get_scale_factor(surface);
+    Point at{(r.x - toolkit.x) * scale + (screenWidth - toolkit.width * scale) / 2,
+             (r.y - toolkit.y) * scale + (screenHeight - toolkit.height * scale) / 2};
     // All of it on the screen where it fits, its top left where it does not.
-    at.x = std::max(0.0, std::min(std::round(at.x), double(screenWidth - s.width)));
-    at.y = std::max(0.0, std::min(std::round(at.y), double(screenHeight - s.height)));
+    at.x = std::max(0.0, std::min(std::round(at.x), screenWidth - s.width * scale));
+    at.y = std::max(0.0, std::min(std::round(at.y), screenHeight - s.height * scale));
     if (at.x == s.placed.x && at.y == s.placed.y) return;
     if (s.placed.x < -1e8) gtk_widget_queue_draw(s.area);  // now with its frame line
     s.placed = at;
