@@ -1,5 +1,6 @@
-// Drawing a label far longer than its field: the text is cut to fit with an ellipsis, which must
-// stay near linear in the label's length (a bundle's description can hold any text). The
+// Drawing a label far longer than its field: the text is cut to fit with an ellipsis, or wrapped
+// into lines, which must stay near linear in the label's length (a bundle's description can hold
+// any text). The
 // baseline is measuring the whole label once, the least any fitting can do; "x_measure" is
 // drawing's cost in those units.
 #include <benchmark/benchmark.h>
@@ -45,6 +46,22 @@ void BM_DrawLongLabel(benchmark::State& state) {
   state.counters["x_measure"] = perDraw / measureSeconds(n);
 }
 BENCHMARK(BM_DrawLongLabel)->Arg(8000)->Arg(32000)->Arg(250000)->Unit(benchmark::kMillisecond)->Complexity();
+
+// The same label wrapped into lines of the field's width, all of them shown: breaking it into
+// lines must stay linear too.
+void BM_WrapLongLabel(benchmark::State& state) {
+  const size_t n = size_t(state.range(0));
+  auto ctx = gfx::BitmapContext::create(4, 4);
+  ui::Painter p(ctx->cairo());
+  const std::string s = label(n);
+  auto start = std::chrono::steady_clock::now();
+  for (auto _ : state) benchmark::DoNotOptimize(p.wrappedLines(s, 200, ui::Font::systemFont(13)));
+  const double perWrap =
+      std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count() / double(state.iterations());
+  state.SetComplexityN(state.range(0));
+  state.counters["x_measure"] = perWrap / measureSeconds(n);
+}
+BENCHMARK(BM_WrapLongLabel)->Arg(8000)->Arg(32000)->Arg(250000)->Unit(benchmark::kMillisecond)->Complexity();
 
 }  // namespace
 

@@ -128,6 +128,7 @@ void registerUIClasses(Registry& r) {
       .color("textColor", [](ui::TextField& t, gfx::Color c) { t.setTextColor(c); })
       .color("backgroundColor", [](ui::TextField& t, gfx::Color c) { t.setBackgroundColor(c); })
       .string("placeholder", [](ui::TextField& t, const std::string& p) { t.setPlaceholderString(p); })
+      .boolean("wraps", [](ui::TextField& t, bool v) { t.setWraps(v); })
       .add(r);
   ClassBuilder<ui::SecureTextField>(ui::SecureTextField::kClassName, ui::TextField::kClassName).add(r);
 

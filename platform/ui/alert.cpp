@@ -7,6 +7,7 @@
 #include "graphics/image.h"
 #include "ui/application.h"
 #include "ui/image_view.h"
+#include "ui/render.h"
 #include "ui/text_field.h"
 
 namespace ui {
@@ -110,13 +111,14 @@ void Alert::layout() {
   const double W = 420, pad = 16, iconSide = 48;
   double textX = pad + iconSide + pad, textW = W - textX - pad;
   Font bold = Font::boldSystemFont(13), small = Font::smallSystemFont();
-  // Rough line count for wrapping-free layout: each line holds about textW / (0.6 em) chars.
-  auto lines = [&](const std::string& s, double size) {
-    size_t per = std::max<size_t>(1, static_cast<size_t>(textW / (size * 0.6)));
-    return std::max<size_t>(1, (s.size() + per - 1) / per);
+  // The texts wrap; each field is as tall as its lines, measured as the renderer draws them
+  // (the text starts 3 points into the field on either side).
+  auto height = [&](const std::string& s, const Font& f) {
+    size_t n = std::max<size_t>(1, measureWrappedLines(s, textW - 6, f).size());
+    return n * measureLineHeight(f);
   };
-  double msgH = 18.0 * lines(message_, 13);
-  double infoH = informative_.empty() ? 0 : 15.0 * lines(informative_, 11);
+  double msgH = height(message_, bold);
+  double infoH = informative_.empty() ? 0 : height(informative_, small);
   double H = std::max(pad + msgH + 8 + infoH + 16 + 24 + pad, pad + iconSide + 16 + 24 + pad);
   if (!window_) window_ = cf::make<Window>(Rect{0, 0, W, H}, kTitledWindowMask);
   window_->setContentSize({W, H});
@@ -130,12 +132,14 @@ void Alert::layout() {
   auto msg = cf::make<TextField>(Rect{textX, pad, textW, msgH}, false);
   msg->setIdentifier("AlertMessage");
   msg->setFont(bold);
+  msg->setWraps(true);
   msg->setStringValue(cf::str(message_).get());
   content->addSubview(msg.get());
   if (!informative_.empty()) {
     auto info = cf::make<TextField>(Rect{textX, pad + msgH + 8, textW, infoH}, false);
     info->setIdentifier("AlertInformativeText");
     info->setFont(small);
+    info->setWraps(true);
     info->setStringValue(cf::str(informative_).get());
     content->addSubview(info.get());
   }

@@ -115,6 +115,124 @@ std::string Painter::fittedText(const std::string& s, double width, const Font& 
   return (lo ? s.substr(0, ends[lo - 1]) : std::string()) + kEllipsis;
 }
 
+namespace {
+
+// Byte offset after each character of a UTF-8 text.
+std::vector<size_t> characterEnds(const std::string& s) {
+  std::vector<size_t> ends;
+  for (size_t i = 1; i <= s.size(); ++i)
+    if (i == s.size() || (static_cast<unsigned char>(s[i]) & 0xC0) != 0x80) ends.push_back(i);
+  return ends;
+}
+
+}  // namespace
+
+// How many characters from ends[first] on fit in the width with the suffix after them. The
+// search doubles, then halves: its cost follows the length of the line, not of the text, so
+// wrapping a long text stays linear in it.
+static size_t fittingCount(const Painter& p, const std::string& s, const std::vector<size_t>& ends,
+                           size_t from, size_t first, size_t last, double width, const Font& f,
+                           const std::string& suffix) {
+  auto fits = [&](size_t n) {
+    return p.textWidth(s.substr(from, ends[first + n - 1] - from) + suffix, f) <= width;
+  };
+  size_t avail = last - first, lo = 0, hi = 1;
+  while (hi <= avail && fits(hi)) {
+    lo = hi;
+    hi *= 2;
+  }
+  hi = std::min(hi, avail + 1);  // lo fit; hi does not (or is past the end)
+  while (hi - lo > 1) {
+    size_t mid = lo + (hi - lo) / 2;
+    if (fits(mid)) lo = mid;
+    else hi = mid;
+  }
+  return lo;
+}
+
+std::vector<std::string> Painter::wrappedLines(const std::string& utf8, double width, const Font& f,
+                                               size_t maxLines) const {
+  std::vector<std::string> lines;
+  if (utf8.empty() || width <= 0 || maxLines == 0) return lines;
+  static const std::string kEllipsis = "\u2026";
+  std::string s;
+  s.reserve(utf8.size());
+  for (size_t i = 0; i < utf8.size(); ++i) {
+    char ch = utf8[i];
+    if (ch == '\r') {
+      if (i + 1 < utf8.size() && utf8[i + 1] == '\n') continue;
+      ch = '\n';
+    }
+    s += ch == '\t' ? ' ' : ch;
+  }
+  const std::vector<size_t> ends = characterEnds(s);
+  auto start = [&](size_t c) { return c ? ends[c - 1] : 0; };  // byte offset of character c
+  size_t c = 0;  // next character to place
+  const size_t n = ends.size();
+  size_t para = 0;  // the paragraph's end: the next line break, or the end of the text
+  bool paraKnown = false;
+  while (c < n) {
+    if (!paraKnown || para < c) {
+      para = c;
+      while (para < n && s[start(para)] != '\n') ++para;
+      paraKnown = true;
+    }
+    size_t from = start(c);
+    bool last = lines.size() + 1 == maxLines;
+    size_t fit = fittingCount(*this, s, ends, from, c, para, width, f, "");
+    if (fit == para - c) {
+      bool more = para < n && !(para + 1 == n);  // a trailing line break adds no line
+      if (last && more) {
+        size_t k = fittingCount(*this, s, ends, from, c, para, width, f, kEllipsis);
+        lines.push_back(s.substr(from, start(c + k) - from) + kEllipsis);
+        break;
+      }
+      lines.push_back(s.substr(from, start(para) - from));
+      c = para + 1;  // past the line break
+      continue;
+    }
+    if (last) {
+      size_t k = fittingCount(*this, s, ends, from, c, para, width, f, kEllipsis);
+      lines.push_back(s.substr(from, start(c + k) - from) + kEllipsis);
+      break;
+    }
+    // Break at the last space that leaves a word on the line, the space itself dropped; a word
+    // longer than the line breaks where it stops fitting (one character at the least).
+    size_t brk = c + fit;  // the character that did not fit
+    while (brk > c && s[start(brk)] != ' ') --brk;
+    size_t endChar = brk;
+    while (endChar > c && s[start(endChar - 1)] == ' ') --endChar;
+    if (endChar == c) {
+      endChar = brk = c + std::max<size_t>(fit, 1);
+    }
+    lines.push_back(s.substr(from, start(endChar) - from));
+    c = brk;
+    while (c < para && s[start(c)] == ' ') ++c;  // the next line starts at its word
+    if (c == para && para < n) ++c;  // spaces before a line break end that paragraph
+  }
+  return lines;
+}
+
+double Painter::lineHeight(const Font& f) const {
+  selectFont(cr_, f);
+  cairo_font_extents_t fe;
+  cairo_font_extents(cr_, &fe);
+  return std::ceil(fe.height) + 2;
+}
+
+std::vector<std::string> Painter::wrappedLinesIn(const std::string& utf8, Rect r, const Font& f) const {
+  double lh = lineHeight(f);
+  double rows = r.height > 0 ? std::floor(r.height / lh + 1e-6) : 0;
+  return wrappedLines(utf8, r.width, f, rows >= 1 ? static_cast<size_t>(std::min(rows, 1e9)) : 1);
+}
+
+void Painter::drawWrappedText(const std::string& utf8, Rect r, const Font& f, Color c, TextAlignment a) {
+  if (utf8.empty() || r.width <= 0) return;
+  double lh = lineHeight(f);
+  std::vector<std::string> lines = wrappedLinesIn(utf8, r, f);
+  for (size_t i = 0; i < lines.size(); ++i) drawText(lines[i], {r.x, r.y + i * lh, r.width, lh}, f, c, a);
+}
+
 void Painter::drawText(const std::string& utf8, Rect r, const Font& f, Color c, TextAlignment a) {
   if (utf8.empty() || r.width <= 0) return;
   std::string s = utf8;
@@ -183,12 +301,31 @@ cf::Ref<gfx::Image> renderView(const View* v) {
   });
 }
 
-double measureText(const std::string& utf8, const Font& f) {
+// Measuring on a scratch surface with the renderer's own font selection.
+template <typename F>
+static auto withScratchPainter(F&& fn) {
   static cairo_surface_t* scratch = cairo_image_surface_create(CAIRO_FORMAT_RGB24, 1, 1);
   cairo_t* cr = cairo_create(scratch);
-  double w = Painter(cr).textWidth(utf8, f);
+  auto result = fn(Painter(cr));
   cairo_destroy(cr);
-  return w;
+  return result;
+}
+
+double measureText(const std::string& utf8, const Font& f) {
+  return withScratchPainter([&](const Painter& p) { return p.textWidth(utf8, f); });
+}
+
+std::vector<std::string> measureWrappedLines(const std::string& utf8, double width, const Font& f,
+                                             size_t maxLines) {
+  return withScratchPainter([&](const Painter& p) { return p.wrappedLines(utf8, width, f, maxLines); });
+}
+
+std::vector<std::string> measureWrappedLinesIn(const std::string& utf8, Rect r, const Font& f) {
+  return withScratchPainter([&](const Painter& p) { return p.wrappedLinesIn(utf8, r, f); });
+}
+
+double measureLineHeight(const Font& f) {
+  return withScratchPainter([&](const Painter& p) { return p.lineHeight(f); });
 }
 
 void drawWindowContent(Painter& p, const Window* w) {

@@ -4,6 +4,7 @@
 
 #include <cairo.h>
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -38,6 +39,18 @@ class Painter {
   // The text as drawText shows it in the width: whole, or the most whole characters that fit
   // followed by "…".
   std::string fittedText(const std::string& utf8, double width, const Font& f) const;
+  // The text broken into lines of the width: at spaces, at line breaks in the text, and between
+  // characters inside a word longer than the line. With maxLines set, text past the last line is
+  // left out and that line ends with "…". Empty text has no lines.
+  std::vector<std::string> wrappedLines(const std::string& utf8, double width, const Font& f,
+                                        size_t maxLines = SIZE_MAX) const;
+  // The distance from one wrapped line to the next.
+  double lineHeight(const Font& f) const;
+  // The lines drawWrappedText shows in the rectangle.
+  std::vector<std::string> wrappedLinesIn(const std::string& utf8, Rect r, const Font& f) const;
+  // The wrapped lines from the top of the rectangle, as many as its height holds (at least one).
+  void drawWrappedText(const std::string& utf8, Rect r, const Font& f, Color c,
+                       TextAlignment a = TextAlignment::Left);
   void drawImage(const gfx::Image& image, Rect r, double opacity = 1);
 
   // Disabled drawing: text and outlines come out grey.
@@ -52,6 +65,11 @@ class Painter {
 
 // The width one line of text takes in the font, as drawText lays it out.
 double measureText(const std::string& utf8, const Font& f);
+// The lines and line height drawWrappedText uses, for sizing a frame to its text.
+std::vector<std::string> measureWrappedLines(const std::string& utf8, double width, const Font& f,
+                                             size_t maxLines = SIZE_MAX);
+std::vector<std::string> measureWrappedLinesIn(const std::string& utf8, Rect r, const Font& f);
+double measureLineHeight(const Font& f);
 // Draws the window's content (the content view and its subviews on the window's background)
 // at the origin, as renderView draws the content view: what a windowing backend shows.
 void drawWindowContent(Painter& p, const Window* w);

@@ -190,10 +190,16 @@ void TextFieldCell::drawInteriorWithFrame(Painter& p, Rect f, const View* inView
     else
       p.line({x0 + 0.5, f.y + inset}, {x0 + 0.5, f.y + f.height - inset}, colors::text);
   }
+  // The editor shows one line, where its caret and selection are measured.
+  const bool wrapped = wraps_ && !(tf && tf->currentEditor());
+  auto draw = [&](const std::string& t, Color c) {
+    if (wrapped) p.drawWrappedText(t, r, font(), c, alignment());
+    else p.drawText(t, r, font(), c, alignment());
+  };
   if (text.empty() && !placeholder_.empty())
-    p.drawText(placeholder_, r, font(), colors::disabledText, alignment());
+    draw(placeholder_, colors::disabledText);
   else
-    p.drawText(text, r, font(), isHighlighted() ? Color{1, 1, 1, 1} : p.ink(textColor_), alignment());
+    draw(text, isHighlighted() ? Color{1, 1, 1, 1} : p.ink(textColor_));
   p.setGreyed(grey);
 }
 
@@ -209,6 +215,7 @@ cf::Ref<Cell> TextFieldCell::copyCell() const {
   c->inputLocales_ = inputLocales_;
   c->selectable_ = selectable_;
   c->secure_ = secure_;
+  c->wraps_ = wraps_;
   c->placeholder_ = placeholder_;
   return c;
 }
@@ -291,6 +298,21 @@ bool TextField::isBezeled() const { return textFieldCell()->isBezeled(); }
 void TextField::setBezeled(bool b) { textFieldCell()->setBezeled(b); }
 const std::string& TextField::placeholderString() const { return textFieldCell()->placeholderString(); }
 void TextField::setPlaceholderString(std::string p) { textFieldCell()->setPlaceholderString(std::move(p)); }
+bool TextField::wraps() const { return textFieldCell()->wraps(); }
+
+std::vector<std::string> TextField::displayedLines() const {
+  std::string text = stringValue()->utf8();
+  if (text.empty()) text = placeholderString();
+  Rect f = bounds();
+  Rect r{3, 0, f.width - 6, f.height};  // as the cell insets its text
+  if (text.empty() || r.width <= 0) return {};
+  if (wraps() && !isEditing()) return measureWrappedLinesIn(text, r, font());
+  for (char& ch : text)
+    if (ch == '\n' || ch == '\r' || ch == '\t') ch = ' ';
+  auto ctx = gfx::BitmapContext::create(1, 1);
+  return {ctx ? Painter(ctx->cairo()).fittedText(text, r.width, font()) : text};
+}
+void TextField::setWraps(bool w) { textFieldCell()->setWraps(w); setNeedsDisplay(); }
 
 FieldEditor* TextField::currentEditor() const { return editor_; }
 

@@ -127,6 +127,10 @@ class TextFieldCell : public Cell {
   void setSecure(bool s) { secure_ = s; }
   const std::string& placeholderString() const { return placeholder_; }
   void setPlaceholderString(std::string p) { placeholder_ = std::move(p); }
+  // Whether text not being edited breaks into lines at the frame's width (see
+  // Painter::wrappedLines) rather than showing one line cut with "…".
+  bool wraps() const { return wraps_; }
+  void setWraps(bool w) { wraps_ = w; }
   // Input sources the user may type with while editing (locale identifiers, or
   // kAllRomanInputSources); empty: any.
   const std::vector<std::string>& allowedInputSourceLocales() const { return inputLocales_; }
@@ -145,6 +149,7 @@ class TextFieldCell : public Cell {
   bool editable_ = false;
   bool selectable_ = false;
   bool secure_ = false;
+  bool wraps_ = false;
   std::string placeholder_;
   std::vector<std::string> inputLocales_;
 };
@@ -180,6 +185,11 @@ class TextField : public Control, public TextViewDelegate {
   void setBezeled(bool b);
   const std::string& placeholderString() const;
   void setPlaceholderString(std::string p);
+  bool wraps() const;
+  void setWraps(bool w);
+  // The lines of text the field shows when drawn now: one, cut with "…" if too long, or the
+  // wrapped lines its height holds.
+  std::vector<std::string> displayedLines() const;
 
   TextFieldDelegate* delegate() const { return delegate_; }
   void setDelegate(TextFieldDelegate* d) { delegate_ = d; }

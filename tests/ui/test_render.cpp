@@ -157,6 +157,116 @@ TEST_F(UiTest, LongTextIsCutAtTheLastCharacterThatFits) {
   }
 }
 
+// Wrapped text breaks at spaces, inside a word longer than the line at a character boundary,
+// and at line breaks; what does not fit the lines allowed ends the last one with "…".
+TEST_F(UiTest, WrappedTextBreaksAtSpacesAndCharacters) {
+  auto ctx = gfx::BitmapContext::create(4, 4);
+  Painter p(ctx->cairo());
+  const Font font = Font::systemFont(13);
+  const double pair = p.textWidth("alpha beta", font) + 1;
+  using Lines = std::vector<std::string>;
+  std::string cjk;
+  for (int i = 0; i < 200; ++i) cjk += "\u65e5\u00e9";
+  struct Case {
+    const char* what;
+    std::string text;
+    double width;
+    size_t maxLines;
+    Lines expected;  // empty: check the invariants only
+  } cases[] = {
+      {"spaces", "alpha beta alpha beta", pair, SIZE_MAX, {"alpha beta", "alpha beta"}},
+      {"spaces at the break", "alpha beta    gamma", pair, SIZE_MAX, {"alpha beta", "gamma"}},
+      {"line breaks", "alpha\r\nbeta\ngamma", 500, SIZE_MAX, {"alpha", "beta", "gamma"}},
+      {"fits", "alpha", 500, 1, {"alpha"}},
+      {"overflow", "alpha beta gamma delta epsilon", pair, 2, {}},
+      {"overflow at a line break", "alpha\nbeta", 500, 1, {"alpha\u2026"}},
+      {"long word", "a " + std::string(60, 'W') + " b", 100, SIZE_MAX, {}},
+      {"multi-byte word", cjk, 97, SIZE_MAX, {}},
+      {"narrower than a character", "WW", 2, SIZE_MAX, {"W", "W"}},
+      {"empty", "", 100, SIZE_MAX, {}},
+  };
+  auto squeeze = [](std::string s) {
+    std::erase(s, ' ');
+    return s;
+  };
+  for (const Case& c : cases) {
+    Lines lines = p.wrappedLines(c.text, c.width, font, c.maxLines);
+    if (!c.expected.empty()) {
+      EXPECT_EQ(lines, c.expected) << c.what;
+      continue;
+    }
+    if (c.text.empty()) {
+      EXPECT_TRUE(lines.empty()) << c.what;
+      continue;
+    }
+    ASSERT_FALSE(lines.empty()) << c.what;
+    EXPECT_LE(lines.size(), c.maxLines) << c.what;
+    std::string joined;
+    for (size_t i = 0; i < lines.size(); ++i) {
+      const std::string& l = lines[i];
+      EXPECT_LE(p.textWidth(l, font), c.width) << c.what << ": line " << i;
+      EXPECT_EQ(cf::String::create(l)->utf8(), l) << c.what << ": cut inside a character";
+      joined += l;
+    }
+    if (c.maxLines < SIZE_MAX) {
+      EXPECT_EQ(lines.size(), c.maxLines) << c.what;
+      ASSERT_TRUE(lines.back().ends_with("\u2026")) << c.what;
+      EXPECT_EQ(lines[0], "alpha beta") << c.what;
+      EXPECT_TRUE(lines[1].starts_with("gamma")) << c.what;
+      continue;
+    }
+    EXPECT_EQ(squeeze(joined), squeeze(c.text)) << c.what << ": text lost or added";
+    // Greedy: the next line's first character would not have fitted on the one before.
+    for (size_t i = 0; i + 1 < lines.size(); ++i) {
+      std::string next = cf::String::create(lines[i + 1])->substring({0, 1})->utf8();
+      bool wordBreak = c.text.find(lines[i] + " ") != std::string::npos;
+      std::string longer = lines[i] + (wordBreak ? " " + lines[i + 1].substr(0, lines[i + 1].find(' ')) : next);
+      EXPECT_GT(p.textWidth(longer, font), c.width) << c.what << ": line " << i << " could hold more";
+    }
+  }
+}
+
+// An alert sizes its message and informative text to their wrapped lines: every word is shown.
+TEST_F(UiTest, AlertShowsALongMessageWhole) {
+  const std::string message =
+      "Enter the MAC address as six pairs of hexadecimal digits separated by colons, for example "
+      "00:11:22:aa:bb:cc.";
+  const std::string info = "The panel cannot be shown: the printer's description names a pane that is not "
+                           "installed, or one of its files could not be read.";
+  auto alert = Alert::alertWithMessageText(message, "OK", "", "", info);
+  Window* w = alert->window();
+  auto field = [&](const char* id) -> TextField* {
+    for (auto& v : w->contentView()->subviews())
+      if (v->identifier() == id) return as<TextField>(v.get());
+    return nullptr;
+  };
+  auto squeeze = [](std::string s) {
+    std::erase(s, ' ');
+    return s;
+  };
+  Rect buttons = w->contentView()->frame();
+  for (auto& v : w->contentView()->subviews())
+    if (as<Button>(v.get())) buttons = v->frame();
+  double bottom = 0;
+  for (auto [id, text] : {std::pair{"AlertMessage", message}, std::pair{"AlertInformativeText", info}}) {
+    TextField* f = field(id);
+    ASSERT_TRUE(f) << id;
+    std::vector<std::string> lines = f->displayedLines();
+    EXPECT_GT(lines.size(), 1u) << id;
+    std::string joined;
+    for (auto& l : lines) joined += l;
+    EXPECT_EQ(squeeze(joined), squeeze(text)) << id;
+    EXPECT_GE(f->frame().y, bottom) << id << ": overlaps the text above";
+    bottom = f->frame().y + f->frame().height;
+  }
+  EXPECT_LE(bottom, buttons.y) << "texts run under the buttons";
+  // The last line is drawn: ink in the message field's last line box.
+  auto img = renderView(w->contentView());
+  Rect m = field("AlertMessage")->frame();
+  double lh = measureLineHeight(Font::boldSystemFont(13));
+  EXPECT_LT(darkest(*img, {m.x, m.y + m.height - lh, m.width, lh}), 80);
+}
+
 namespace {
 
 // An editing field shows its selection highlighted and, once typing collapses it, a caret; an
