@@ -189,8 +189,21 @@ void Window::postAndTell(const char* name, void (WindowDelegate::*fn)(Notificati
   NotificationCenter::defaultCenter().postNotification(n.get());
 }
 
+static std::vector<View*> keyViewLoop(View* content);
+
 void Window::becomeKeyWindow() {
-  if (!firstResponder_ && initialFirstResponder_) makeFirstResponder(initialFirstResponder_);
+  // Without a focus of its own the window focuses the first view of its key-view loop that
+  // takes it (fields and lists; buttons only by Tab), so typing at once is not lost.
+  if (!firstResponder_ && initialFirstResponder_) {
+    makeFirstResponder(initialFirstResponder_);
+  } else if (!firstResponder_) {
+    for (View* v : keyViewLoop(contentView_.get()))
+      if (v->acceptsFirstResponder()) {
+        auto keep = detail::hold(v);
+        if (makeFirstResponder(v)) v->setNeedsDisplay();
+        break;
+      }
+  }
   postAndTell(kWindowDidBecomeKeyNotification, &WindowDelegate::windowDidBecomeKey);
 }
 void Window::resignKeyWindow() { postAndTell(kWindowDidResignKeyNotification, &WindowDelegate::windowDidResignKey); }
@@ -304,16 +317,22 @@ static void collectKeyViews(View* v, std::vector<View*>& out) {
   for (auto& s : v->subviews()) collectKeyViews(s.get(), out);
 }
 
-bool Window::moveKeyView(bool forward) {
+// The views Tab visits, in its order.
+static std::vector<View*> keyViewLoop(View* content) {
   std::vector<View*> views;
-  collectKeyViews(contentView_.get(), views);
-  if (views.empty()) return false;
+  collectKeyViews(content, views);
   std::stable_sort(views.begin(), views.end(), [](View* a, View* b) {
     Rect ra = a->convertRectToWindow(a->bounds()), rb = b->convertRectToWindow(b->bounds());
     // Views whose tops are within a few points share a line.
     if (std::abs(ra.y - rb.y) > 4) return ra.y < rb.y;
     return ra.x < rb.x;
   });
+  return views;
+}
+
+bool Window::moveKeyView(bool forward) {
+  std::vector<View*> views = keyViewLoop(contentView_.get());
+  if (views.empty()) return false;
   auto* current = dynamic_cast<View*>(firstResponder_);
   auto at = std::find(views.begin(), views.end(), current);
   size_t n = views.size(), i;

@@ -127,6 +127,8 @@ class Window : public Responder {
   // Keyboard focus. Changing it ends the current field's editing first (which may refuse).
   Responder* firstResponder() const { return firstResponder_; }
   bool makeFirstResponder(Responder* r);
+  // The view focused when the window becomes key without a first responder; unset, the first
+  // view of the key-view loop that accepts first responder.
   View* initialFirstResponder() const { return initialFirstResponder_; }
   void setInitialFirstResponder(View* v) { initialFirstResponder_ = v; }
   // Tab and Shift-Tab: the focus moves to the next (previous) view that can become key view,

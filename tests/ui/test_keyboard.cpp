@@ -187,7 +187,7 @@ TEST_F(UiTest, AClickOnAControlCommitsTheEditFirstAndARefusalStopsIt) {
 TEST_F(UiTest, TabMovesTheFocusInReadingOrderAndControlsAnswerTheKeyboard) {
   Form f;
   auto focus = [&] { return dynamic_cast<View*>(f.window->firstResponder()); };
-  f.send(key(keys::Tab));
+  // Opened, the window focuses its first field in Tab's order (not the button added first).
   EXPECT_EQ(focus(), f.name.get());
   EXPECT_EQ(range(f.name->currentEditor()->selectedRange()), "0,0");  // an empty field
   f.send(key(keys::Tab));
@@ -369,4 +369,66 @@ TEST_F(UiTest, AnEventSourceIsServedEachPassAndWokenByRequests) {
   rl.waitForWork(30);
   EXPECT_EQ(source.waits.load(), before);
   rl.setEventSource(nullptr);
+}
+
+// A window that opens focuses its first field, so keys typed at once reach it: a sub-window
+// opened by a scripted click and a sheet alike; an initial first responder wins, and a window
+// of buttons only focuses none (no ring it did not show before).
+TEST_F(UiTest, AnOpenedWindowTakesTypingAtOnce) {
+  auto typeInto = [](Window* w, const char* text) {
+    for (const char* c = text; *c; ++c) {
+      Event e = key(char16_t(*c));
+      e.window = w;
+      Application::shared().sendEvent(e);
+    }
+  };
+  auto makeSize = [](const char* first, const char* second) {
+    auto w = cf::make<Window>(Rect{0, 0, 300, 120}, kTitledWindowMask);
+    auto ok = cf::make<Button>(Rect{200, 80, 80, 24}, "OK");
+    auto a = cf::make<TextField>(Rect{10, 40, 100, 22});
+    auto b = cf::make<TextField>(Rect{10, 10, 100, 22});
+    a->setIdentifier(second);
+    b->setIdentifier(first);
+    for (View* v : std::initializer_list<View*>{ok.get(), a.get(), b.get()}) w->contentView()->addSubview(v);
+    return w;
+  };
+  auto field = [](Window* w, const char* id) -> TextField* {
+    for (auto& v : w->contentView()->subviews())
+      if (v->identifier() == id) return as<TextField>(v.get());
+    return nullptr;
+  };
+
+  auto main = cf::make<Window>(Rect{0, 0, 300, 100}, kTitledWindowMask);
+  auto open = cf::make<Button>(Rect{10, 10, 120, 24}, "Custom");
+  main->contentView()->addSubview(open.get());
+  auto custom = makeSize("Width", "Height");
+  Recorder r;
+  std::string typed;
+  r.registerAction("open:", [&](cf::Object*) { app().runModalForWindow(custom.get()); });
+  open->setTarget(&r);
+  open->setAction("open:");
+  app().setScriptDrainedHandler([&] {
+    typeInto(app().inputWindow(), "210");
+    if (TextField* w = field(custom.get(), "Width")) typed = w->stringValue()->utf8();
+    app().stopModalWithCode(kModalResponseOK);
+  });
+  main->makeKeyAndOrderFront();
+  EXPECT_EQ(main->firstResponder(), nullptr) << "a button is focused only by Tab";
+  ASSERT_TRUE(script().enqueue("press Custom"));
+  ASSERT_TRUE(RunLoop::main().runUntil([&] { return !typed.empty(); }));
+  EXPECT_EQ(typed, "210");
+
+  // A sheet focuses its own first field; an initial first responder wins over the loop's order.
+  auto sheet = makeSize("Width", "Height");
+  main->makeKeyAndOrderFront();
+  main->beginSheet(sheet.get());
+  typeInto(sheet.get(), "297");
+  EXPECT_EQ(field(sheet.get(), "Width")->stringValue()->utf8(), "297");
+  main->endSheet(sheet.get(), 0);
+
+  auto chosen = makeSize("Width", "Height");
+  chosen->setInitialFirstResponder(field(chosen.get(), "Height"));
+  chosen->makeKeyAndOrderFront();
+  EXPECT_EQ(chosen->firstResponder(), field(chosen.get(), "Height"));
+  app().clearFailures();
 }
