@@ -738,7 +738,7 @@ TEST_F(DialogWindow, ASubWindowOverThePrintWindowShowsAndTakesTyping) {
     })) << "the sub-window is not over the Print window";
     Capture blank;
     ASSERT_TRUE(settledOnScreen(sub, blank));
-    clickAt(sub, centre(*width));
+    // The first field has the focus as the dialog opens: typing needs no click.
     xdo("type --delay 20 300");
     clickAt(sub, centre(*height));
     xdo("type --delay 20 400");
