@@ -301,7 +301,12 @@ void TextField::setPlaceholderString(std::string p) { textFieldCell()->setPlaceh
 bool TextField::wraps() const { return textFieldCell()->wraps(); }
 
 std::vector<std::string> TextField::displayedLines() const {
-  std::string text = stringValue()->utf8();
+  cf::Ref<cf::String> value = stringValue();
+  std::string text = value->utf8();
+  if (textFieldCell()->isSecure()) {
+    text.clear();
+    for (int64_t i = 0, n = value->length(); i < n; ++i) text += "\u2022";
+  }
   if (text.empty()) text = placeholderString();
   Rect f = bounds();
   Rect r{3, 0, f.width - 6, f.height};  // as the cell insets its text

@@ -224,6 +224,10 @@ TEST_F(UiTest, WrappedTextBreaksAtSpacesAndCharacters) {
       EXPECT_GT(p.textWidth(longer, font), c.width) << c.what << ": line " << i << " could hold more";
     }
   }
+  // What a field reports it shows: a hidden field's bullets, never its text.
+  auto secret = cf::make<SecureTextField>(Rect{0, 0, 200, 22});
+  secret->setStringValue(cf::str("1234").get());
+  EXPECT_EQ(secret->displayedLines(), Lines{"\u2022\u2022\u2022\u2022"});
 }
 
 // An alert sizes its message and informative text to their wrapped lines: every word is shown.
