@@ -181,7 +181,7 @@ std::vector<std::string> Painter::wrappedLines(const std::string& utf8, double w
     bool last = lines.size() + 1 == maxLines;
     size_t fit = fittingCount(*this, s, ends, from, c, para, width, f, "");
     if (fit == para - c) {
-      bool more = para < n && !(para + 1 == n);  // a trailing line break adds no line
+      bool more = para + 1 < n;  // text after the line break (a trailing one adds no line)
       if (last && more) {
         size_t k = fittingCount(*this, s, ends, from, c, para, width, f, kEllipsis);
         lines.push_back(s.substr(from, start(c + k) - from) + kEllipsis);
@@ -202,9 +202,7 @@ std::vector<std::string> Painter::wrappedLines(const std::string& utf8, double w
     while (brk > c && s[start(brk)] != ' ') --brk;
     size_t endChar = brk;
     while (endChar > c && s[start(endChar - 1)] == ' ') --endChar;
-    if (endChar == c) {
-      endChar = brk = c + std::max<size_t>(fit, 1);
-    }
+    if (endChar == c) endChar = brk = c + std::max<size_t>(fit, 1);
     lines.push_back(s.substr(from, start(endChar) - from));
     c = brk;
     while (c < para && s[start(c)] == ' ') ++c;  // the next line starts at its word
