@@ -215,7 +215,8 @@ double Painter::lineHeight(const Font& f) const {
   selectFont(cr_, f);
   cairo_font_extents_t fe;
   cairo_font_extents(cr_, &fe);
-  return std::ceil(fe.height) + 2;
+  // The font's own line spacing: two lines of the system font fit the 32-point two-line labels.
+  return std::ceil(fe.height);
 }
 
 std::vector<std::string> Painter::wrappedLinesIn(const std::string& utf8, Rect r, const Font& f) const {

@@ -364,6 +364,17 @@ TEST_F(DeviceDialogs, TheFrameworkDescriptionGivesTheMainFrameItsDialogs) {
   ASSERT_TRUE(dev->WindowOpen(nullptr, nullptr));
   EXPECT_EQ(ver->oDevwVerPkgVersionNumberText->stringValue()->utf8(), "3.1.0");
   EXPECT_GT(dev->numberOfRowsInTableView(dev->oDevwOptDataBrowser), 0);
+  // The description's columns are the ones the list fills: each row shows its option and value.
+  ui::TableView* list = dev->oDevwOptDataBrowser;
+  for (const char* column : {"cate", "opva"}) {
+    SCOPED_TRACE(column);
+    ui::TableColumn* c = list->tableColumnWithIdentifier(column);
+    ASSERT_TRUE(c);
+    cf::Ref<cf::Object> value = dev->tableViewObjectValueForTableColumnRow(list, c, 0);
+    auto* text = cf::dyn<cf::String>(value.get());
+    ASSERT_TRUE(text);
+    EXPECT_FALSE(text->empty());
+  }
   EXPECT_TRUE(dev->oDevwOptionInfoButton->isEnabled());
   FreePPDReference(data.PPD);
   core->finalize();

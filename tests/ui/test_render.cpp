@@ -228,6 +228,11 @@ TEST_F(UiTest, WrappedTextBreaksAtSpacesAndCharacters) {
   auto secret = cf::make<SecureTextField>(Rect{0, 0, 200, 22});
   secret->setStringValue(cf::str("1234").get());
   EXPECT_EQ(secret->displayedLines(), Lines{"\u2022\u2022\u2022\u2022"});
+  // The dialogs' two-line labels are 32 points high: both lines of the system font show.
+  auto label = cf::make<TextField>(Rect{0, 0, 200, 32}, false);
+  label->setWraps(true);
+  label->setStringValue(cf::str("Installed options and the printer's picture are read from the printer").get());
+  EXPECT_EQ(label->displayedLines().size(), 2u);
 }
 
 // An alert sizes its message and informative text to their wrapped lines: every word is shown.
