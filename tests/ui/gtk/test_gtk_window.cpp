@@ -355,12 +355,14 @@ class DialogWindow : public ::testing::Test {
   }
   void TearDown() override {
     ::unsetenv("ZT_USER_PREFERENCES_DIR");
-    if (HasFailure() && fs::exists(log_)) {
-      std::ifstream in(log_);
-      std::stringstream ss;
-      ss << in.rdbuf();
-      std::printf("the tool's output:\n%s\n", ss.str().c_str());
-    }
+    if (HasFailure() && fs::exists(log_)) std::printf("the tool's output:\n%s\n", toolOutput().c_str());
+  }
+  // What the tool printed (stdout and stderr).
+  std::string toolOutput() const {
+    std::ifstream in(log_);
+    std::stringstream ss;
+    ss << in.rdbuf();
+    return ss.str();
   }
 
   // The dialog's controls as the toolkit lays them out, headless: the print dialog's window
@@ -555,10 +557,7 @@ TEST_F(DialogWindow, MouseAndKeyboardReachTheControlsAndPrintPrintsTheTicket) {
   xdo("key Return");
   int status = waitFor(tool, 20);
   reaper.pid = -1;
-  std::ifstream in(log);
-  std::stringstream ss;
-  ss << in.rdbuf();
-  const std::string out = ss.str();
+  const std::string out = toolOutput();
   ASSERT_EQ(status, 0) << out;
   EXPECT_NE(out.find("pressed: Print\n"), std::string::npos) << out;
   EXPECT_NE(out.find("  Paper Type: \"" + f.nextMediaType + "\"\n"), std::string::npos) << out;
@@ -654,10 +653,7 @@ TEST_F(DialogWindow, MenusInsideTheWindowShowCloseAndSwitchPanels) {
   xdo("key Return");
   int status = waitFor(tool, 30);
   reaper.pid = -1;
-  std::ifstream in(log_);
-  std::stringstream ss;
-  ss << in.rdbuf();
-  const std::string out = ss.str();
+  const std::string out = toolOutput();
   ASSERT_EQ(status, 0) << out;
   EXPECT_NE(out.find("pressed: Print\n"), std::string::npos) << out;
   EXPECT_NE(out.find("  Punch Holes: \"3 Holes\"\n"), std::string::npos) << out;
@@ -758,10 +754,7 @@ TEST_F(DialogWindow, ASubWindowOverThePrintWindowShowsAndTakesTyping) {
     clickAt(print, centre(*printButton));
     int status = waitFor(tool, 30);
     reaper.pid = -1;
-    std::ifstream in(log_);
-    std::stringstream ss;
-    ss << in.rdbuf();
-    const std::string out = ss.str();
+    const std::string out = toolOutput();
     ASSERT_EQ(status, 0) << out;
     EXPECT_NE(out.find("pressed: Print\n"), std::string::npos) << out;
     // The sizes as the bundle keeps them: the typed digits' codes.
@@ -814,10 +807,7 @@ TEST_F(DialogWindow, PrintSubmitsWhatTheUserChoseAndCancelNothing) {
     // A job through a private cupsd may take a while on a loaded machine.
     int status = waitFor(tool, 60);
     reaper.pid = -1;
-    std::ifstream in(log_);
-    std::stringstream ss;
-    ss << in.rdbuf();
-    const std::string out = ss.str();
+    const std::string out = toolOutput();
     ASSERT_EQ(status, 0) << out;
     int job = 0;
     if (!print) {
@@ -911,10 +901,8 @@ TEST_F(DialogWindow, WithoutADisplayExitsWithAMessage) {
   ::setenv("DISPLAY", saved.c_str(), 1);
   ASSERT_GT(tool, 0);
   EXPECT_EQ(waitFor(tool, 20), 1);
-  std::ifstream in(log);
-  std::stringstream ss;
-  ss << in.rdbuf();
-  EXPECT_NE(ss.str().find("ztpde: --window: cannot open a display"), std::string::npos) << ss.str();
+  const std::string out = toolOutput();
+  EXPECT_NE(out.find("ztpde: --window: cannot open a display"), std::string::npos) << out;
 }
 
 }  // namespace
