@@ -103,6 +103,14 @@ int waitFor(pid_t pid, double seconds) {
   }
 }
 
+// Ends a tool the test left running (a failed assertion): killed at once unless already reaped.
+struct Reaper {
+  pid_t pid;
+  ~Reaper() {
+    if (pid > 0) waitFor(pid, 0);
+  }
+};
+
 template <class F>
 bool eventually(F done, double seconds = 15) {
   auto end = Clock::now() + std::chrono::duration<double>(seconds);
@@ -506,10 +514,7 @@ TEST_F(DialogWindow, MouseAndKeyboardReachTheControlsAndPrintPrintsTheTicket) {
                       kQueue, png},
                      toolEnv(), log);
   ASSERT_GT(tool, 0);
-  struct Reaper {
-    pid_t pid;
-    ~Reaper() { if (pid > 0) waitFor(pid, 0); }
-  } reaper{tool};
+  Reaper reaper{tool};
 
   std::string print = windowTitled("Print");
   ASSERT_FALSE(print.empty()) << "no window titled Print";
@@ -609,17 +614,14 @@ TEST_F(DialogWindow, MenusInsideTheWindowShowCloseAndSwitchPanels) {
   const ui::Rect detailView{viewType->frame.x, viewType->frame.y + viewType->frame.height / 2, 40, viewType->frame.height / 2};
   ASSERT_GT(finishing.height, 0);
   ASSERT_GT(threeHoles.height, 0);
-  // Wholly inside the window, where a popup surface of its own would not show.
+  // Wholly inside the window: the case a screen pieced together window by window showed wrong.
   ASSERT_TRUE(panelMenu.x > 0 && panelMenu.y >= 0 && panelMenu.x + panelMenu.width < f.content.width &&
               panelMenu.y + panelMenu.height < f.content.height);
   ASSERT_FALSE(ui::contains(panelMenu, ui::center(detailView)));
 
   pid_t tool = spawn({ZTPDE_TOOL, "dialog", "--window", "--root", root_.path(), "--queue", kQueue}, toolEnv(), log_);
   ASSERT_GT(tool, 0);
-  struct Reaper {
-    pid_t pid;
-    ~Reaper() { if (pid > 0) waitFor(pid, 0); }
-  } reaper{tool};
+  Reaper reaper{tool};
   std::string print = windowTitled("Print");
   ASSERT_FALSE(print.empty()) << "no window titled Print";
   Capture before, now;
@@ -700,10 +702,7 @@ TEST_F(DialogWindow, ASubWindowOverThePrintWindowShowsAndTakesTyping) {
     }
     pid_t tool = spawn({ZTPDE_TOOL, "dialog", "--window", "--root", root_.path(), "--queue", kQueue}, toolEnv(), log_);
     ASSERT_GT(tool, 0);
-    struct Reaper {
-      pid_t pid;
-      ~Reaper() { if (pid > 0) waitFor(pid, 0); }
-    } reaper{tool};
+    Reaper reaper{tool};
     std::string print = windowTitled("Print");
     ASSERT_FALSE(print.empty()) << "no window titled Print";
     clickAt(print, centre(*button));
@@ -791,10 +790,7 @@ TEST_F(DialogWindow, PrintSubmitsWhatTheUserChoseAndCancelNothing) {
                         "Orbita_71K_3", doc},
                        toolEnv(), log_);
     ASSERT_GT(tool, 0);
-    struct Reaper {
-      pid_t pid;
-      ~Reaper() { if (pid > 0) waitFor(pid, 0); }
-    } reaper{tool};
+    Reaper reaper{tool};
     std::string window = windowTitled("Print");
     ASSERT_FALSE(window.empty());
     Capture now;
