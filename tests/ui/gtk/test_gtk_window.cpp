@@ -49,6 +49,14 @@ namespace {
 namespace fs = std::filesystem;
 using Clock = std::chrono::steady_clock;
 
+// A file's whole text; empty when it cannot be read.
+std::string fileText(const std::string& path) {
+  std::ifstream in(path);
+  std::stringstream ss;
+  ss << in.rdbuf();
+  return ss.str();
+}
+
 bool onPath(const std::string& program) {
   const char* path = std::getenv("PATH");
   std::stringstream dirs(path ? path : "");
@@ -366,12 +374,7 @@ class DialogWindow : public ::testing::Test {
     if (HasFailure() && fs::exists(log_)) std::printf("the tool's output:\n%s\n", toolOutput().c_str());
   }
   // What the tool printed (stdout and stderr).
-  std::string toolOutput() const {
-    std::ifstream in(log_);
-    std::stringstream ss;
-    ss << in.rdbuf();
-    return ss.str();
-  }
+  std::string toolOutput() const { return fileText(log_); }
 
   // The dialog's controls as the toolkit lays them out, headless: the print dialog's window
   // with its buttons, the device dialog and the Wake-on-LAN dialog opened from it.
@@ -670,8 +673,9 @@ struct WindowManager {
   bool start(const std::string& log) {
     if (!onPath("openbox")) return false;
     pid = spawn({"openbox", "--sm-disable"}, {}, log);
-    // It runs once it tells the root window about the desktops it manages.
-    return pid > 0 && eventually([] { return std::system("xdotool get_num_desktops >/dev/null 2>&1") == 0; }, 10);
+    // It runs once it tells the root window about the desktops it manages; a loaded machine may
+    // take a while to start it.
+    return pid > 0 && eventually([] { return std::system("xdotool get_num_desktops >/dev/null 2>&1") == 0; }, 30);
   }
   ~WindowManager() {
     if (pid > 0) {
@@ -698,7 +702,8 @@ TEST_F(DialogWindow, ASubWindowOverThePrintWindowShowsAndTakesTyping) {
     SCOPED_TRACE(managed ? "with a window manager" : "without a window manager");
     WindowManager wm;
     if (managed) {
-      ASSERT_TRUE(wm.start(root_.path() + "/wm.txt")) << "openbox did not start (Debian package openbox)";
+      const std::string wmLog = root_.path() + "/wm.txt";
+      ASSERT_TRUE(wm.start(wmLog)) << "openbox did not start (Debian package openbox):\n" << fileText(wmLog);
     }
     pid_t tool = spawn({ZTPDE_TOOL, "dialog", "--window", "--root", root_.path(), "--queue", kQueue}, toolEnv(), log_);
     ASSERT_GT(tool, 0);
