@@ -98,24 +98,9 @@ double Painter::textWidth(const std::string& s, const Font& f) const {
   return e.x_advance;
 }
 
-// The longest run of whole characters that fits with "…" after it, found by binary search over
-// the character boundaries: a long label costs a few measurements, not one per character.
-std::string Painter::fittedText(const std::string& s, double width, const Font& f) const {
-  if (textWidth(s, f) <= width) return s;
-  static const std::string kEllipsis = "\u2026";
-  std::vector<size_t> ends;  // byte offset after each character
-  for (size_t i = 1; i <= s.size(); ++i)
-    if (i == s.size() || (static_cast<unsigned char>(s[i]) & 0xC0) != 0x80) ends.push_back(i);
-  size_t lo = 0, hi = ends.size();  // lo characters fit; more than hi do not
-  while (lo < hi) {
-    size_t mid = lo + (hi - lo + 1) / 2;
-    if (textWidth(s.substr(0, ends[mid - 1]) + kEllipsis, f) <= width) lo = mid;
-    else hi = mid - 1;
-  }
-  return (lo ? s.substr(0, ends[lo - 1]) : std::string()) + kEllipsis;
-}
-
 namespace {
+
+const std::string kEllipsis = "\u2026";
 
 // Byte offset after each character of a UTF-8 text.
 std::vector<size_t> characterEnds(const std::string& s) {
@@ -125,14 +110,12 @@ std::vector<size_t> characterEnds(const std::string& s) {
   return ends;
 }
 
-}  // namespace
-
 // How many characters from ends[first] on fit in the width with the suffix after them. The
 // search doubles, then halves: its cost follows the length of the line, not of the text, so
 // wrapping a long text stays linear in it.
-static size_t fittingCount(const Painter& p, const std::string& s, const std::vector<size_t>& ends,
-                           size_t from, size_t first, size_t last, double width, const Font& f,
-                           const std::string& suffix) {
+size_t fittingCount(const Painter& p, const std::string& s, const std::vector<size_t>& ends,
+                    size_t from, size_t first, size_t last, double width, const Font& f,
+                    const std::string& suffix) {
   auto fits = [&](size_t n) {
     return p.textWidth(s.substr(from, ends[first + n - 1] - from) + suffix, f) <= width;
   };
@@ -150,11 +133,21 @@ static size_t fittingCount(const Painter& p, const std::string& s, const std::ve
   return lo;
 }
 
+}  // namespace
+
+// The longest run of whole characters that fits with "…" after it: a long label costs a few
+// measurements, not one per character.
+std::string Painter::fittedText(const std::string& s, double width, const Font& f) const {
+  if (textWidth(s, f) <= width) return s;
+  const std::vector<size_t> ends = characterEnds(s);
+  size_t k = fittingCount(*this, s, ends, 0, 0, ends.size(), width, f, kEllipsis);
+  return (k ? s.substr(0, ends[k - 1]) : std::string()) + kEllipsis;
+}
+
 std::vector<std::string> Painter::wrappedLines(const std::string& utf8, double width, const Font& f,
                                                size_t maxLines) const {
   std::vector<std::string> lines;
   if (utf8.empty() || width <= 0 || maxLines == 0) return lines;
-  static const std::string kEllipsis = "\u2026";
   std::string s;
   s.reserve(utf8.size());
   for (size_t i = 0; i < utf8.size(); ++i) {
@@ -180,21 +173,17 @@ std::vector<std::string> Painter::wrappedLines(const std::string& utf8, double w
     size_t from = start(c);
     bool last = lines.size() + 1 == maxLines;
     size_t fit = fittingCount(*this, s, ends, from, c, para, width, f, "");
-    if (fit == para - c) {
-      bool more = para + 1 < n;  // text after the line break (a trailing one adds no line)
-      if (last && more) {
-        size_t k = fittingCount(*this, s, ends, from, c, para, width, f, kEllipsis);
-        lines.push_back(s.substr(from, start(c + k) - from) + kEllipsis);
-        break;
-      }
-      lines.push_back(s.substr(from, start(para) - from));
-      c = para + 1;  // past the line break
-      continue;
-    }
-    if (last) {
+    const bool wholeParagraph = fit == para - c;
+    const bool more = para + 1 < n;  // text after the line break (a trailing one adds no line)
+    if (last && (!wholeParagraph || more)) {
       size_t k = fittingCount(*this, s, ends, from, c, para, width, f, kEllipsis);
       lines.push_back(s.substr(from, start(c + k) - from) + kEllipsis);
       break;
+    }
+    if (wholeParagraph) {
+      lines.push_back(s.substr(from, start(para) - from));
+      c = para + 1;  // past the line break
+      continue;
     }
     // Break at the last space that leaves a word on the line, the space itself dropped; a word
     // longer than the line breaks where it stops fitting (one character at the least).
